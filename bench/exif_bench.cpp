@@ -31,7 +31,7 @@ double bestNanoseconds(int rounds, int repeats, F f)
 
 int main()
 {
-    const QString dir = QStringLiteral(MARVISTO_CORPUS_DIR "/exif/");
+    const QString dir = QStringLiteral(MARVISTO_CORPUS_DIR "/");
     std::vector<QByteArray> files;
     for (const QString &name : QDir(dir).entryList({"*.jpg"}, QDir::Files)) {
         QFile f(dir + name);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds exif_expected.tsv from what exiftool reads in the corpus files.
 
-Run once by hand (python3 make_exif_expected.py CORPUS_DIR > exif_expected.tsv)
+Run once by hand (python3 make_exif_expected.py ../data/camera > exif_expected.tsv)
 and commit the result: the table holds the tag values as exiftool decodes
 them, turned into the date text and summary by the reader's rules, so the
 test checks the C++ reader against an independent reading of each file.

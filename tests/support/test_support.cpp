@@ -29,7 +29,7 @@ ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>())
 
 QString ProgramFolder::path() const { return dir_->path() + QLatin1Char('/'); }
 
-QString corpusDir() { return QStringLiteral(MARVISTO_CORPUS_DIR "/exif/"); }
+QString corpusDir() { return QStringLiteral(MARVISTO_CORPUS_DIR "/"); }
 
 QByteArray readFile(const QString &path)
 {

@@ -28,7 +28,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-QString corpusDir(); // the real camera files, ../shared/corpus/exif/
+QString corpusDir(); // the real camera files, tests/data/camera/
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 
