@@ -115,7 +115,7 @@ void Catalog::OpenPhotoBase(qint64 id)
     const QString file = QVListB.text(QStringLiteral("File"));
     const QString label = QVListB.text(QStringLiteral("Label"));
     while (!files::exists(file)) {
-        if (!ui::confirmError(QStringLiteral("Insert Disc Label as ") + label + QStringLiteral("  (File ") + file + QStringLiteral(")")))
+        if (!ui::confirmError(discPrompt(label, file)))
             return;
     }
     openPhotoBaseFile(id, file);
@@ -134,6 +134,11 @@ qint64 Catalog::NextPhotoId()
 QString Catalog::labelFor(const QString &fileName)
 {
     return fileName.size() <= 15 ? fileName : fileName.right(15);
+}
+
+QString Catalog::discPrompt(const QString &label, const QString &file)
+{
+    return QStringLiteral("Insert Disc Label as ") + label + QStringLiteral("  (File ") + file + QStringLiteral(")");
 }
 
 bool Catalog::createPhotoBaseFile(const QString &fileName)

@@ -43,6 +43,8 @@ public:
     // with the label rule; false when the template copy fails.
     bool createPhotoBaseFile(const QString &fileName);
     static QString labelFor(const QString &fileName);
+    // The prompt for the disc that carries a registered file which is missing.
+    static QString discPrompt(const QString &label, const QString &file);
 
     // The catalogue query: replaces QVListF and the thumbnail list together.
     // On an engine error the query stays closed and the list empty.
