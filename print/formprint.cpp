@@ -73,13 +73,7 @@ void ActPrintExecute(Catalog &catalog, const PrintHooks &hooks, QWidget *parent)
 
 void SetUpPrinter(QPrinter &printer, print::Paper paper, int outer)
 {
-    if (paper == print::Paper::A4)
-        printer.setPageSize(QPageSize(QPageSize::A4));
-    else
-        printer.setPageSize(QPageSize(QSizeF(100, 150), QPageSize::Millimeter, QStringLiteral("100 x 150"),
-                                      QPageSize::ExactMatch));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(outer, outer, outer, outer), QPageLayout::Millimeter);
+    printer.setPageLayout(print::PrintedPageLayout(paper, outer));
 }
 
 void PrintPagePicture(QPrinter &printer, const Bitmap &page)
@@ -87,8 +81,7 @@ void PrintPagePicture(QPrinter &printer, const Bitmap &page)
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("The printer could not start the print job.");
-    const QRect target(0, 0, printer.width() - 1, printer.height() - 1);
-    painter.drawImage(target, page.view());
+    painter.drawImage(print::PrintedTarget(printer.width(), printer.height()), page.view());
     // Ending the job sends the page.
     if (!painter.end())
         throw std::runtime_error("The printer could not finish the print job.");

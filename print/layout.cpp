@@ -97,4 +97,15 @@ int SlotResolution(int framedWidth, int slotWidth)
     return int(int64_t(framedWidth) * kPixelsPerInch / slotWidth);
 }
 
+QPageLayout PrintedPageLayout(Paper paper, int outer)
+{
+    const QPageSize size = paper == Paper::A4
+                               ? QPageSize(QPageSize::A4)
+                               : QPageSize(QSizeF(100, 150), QPageSize::Millimeter, QStringLiteral("100 x 150"),
+                                           QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(outer, outer, outer, outer), QPageLayout::Millimeter);
+}
+
+QRect PrintedTarget(int deviceWidth, int deviceHeight) { return QRect(0, 0, deviceWidth - 1, deviceHeight - 1); }
+
 } // namespace mv::print

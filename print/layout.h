@@ -4,6 +4,7 @@
 // two or four photos, and how a photo is brought to the 2:3 proportion of a
 // standard print. Pure arithmetic; every conversion truncates toward zero.
 
+#include <QPageLayout>
 #include <QRect>
 #include <QSize>
 #include <stdexcept>
@@ -63,5 +64,12 @@ Framing FrameFor(int width, int height, int perPage, Conversion conversion);
 
 // Dots per inch of a framed picture stretched over a slot at 400 pixels per inch.
 int SlotResolution(int framedWidth, int slotWidth);
+
+// The printed page: the chosen paper upright, its margins the outer border,
+// so the printable area is the area the page picture covers.
+QPageLayout PrintedPageLayout(Paper paper, int outer);
+// The rectangle the page picture is stretched into on a printed page of this
+// many device pixels (the printable area).
+QRect PrintedTarget(int deviceWidth, int deviceHeight);
 
 } // namespace mv::print
