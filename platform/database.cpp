@@ -269,6 +269,27 @@ const std::vector<Connection::ColumnInfo> &Connection::tableColumns(const QStrin
     return *tables_.insert(key, cols);
 }
 
+void Connection::backupInto(const QString &path)
+{
+    sqlite3 *target = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        // One step copies every page under a single read lock: a snapshot.
+        if (sqlite3_backup *b = sqlite3_backup_init(target, "main", handle(), "main")) {
+            rc = sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    const QString msg = QString::fromUtf8(target && rc != SQLITE_OK ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
+    sqlite3_close(target);
+    if (rc != SQLITE_OK)
+        throw Error(msg + QLatin1String(": ") + path);
+}
+
 QByteArray Connection::readBlob(const QString &table, const QString &column, int64_t rowid)
 {
     // Painting a grid reads thousands of these: keep one prepared statement each.

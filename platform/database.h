@@ -53,6 +53,10 @@ public:
     // Runs one statement that returns no rows; returns the number of rows changed.
     int execute(const QString &sql);
 
+    // Writes a consistent copy of the open database to a new file through
+    // the engine's online backup, so writers elsewhere never see it half done.
+    void backupInto(const QString &path);
+
     sqlite3 *handle() const;
 
     struct ColumnInfo {
