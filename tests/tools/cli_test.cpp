@@ -5,8 +5,11 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -31,13 +34,85 @@ Outcome cli(const QStringList &args)
 
 QByteArray photo(int w, int h, unsigned seed) { return jpeg::encode(test::randomBitmap(w, h, seed), 90); }
 
+// A program folder with four PhotoBase files: 1 PhotoBase1.mdb, 2 B.mdb
+// (writable), 3 Archive.mdb (marked read-only), 4 Travel.mdb on a disc that
+// is not inserted. Photos (entry id -> file): 1, 2 -> 1; 3 -> 4; 4 -> 3;
+// 5 is a video.
+struct Catalogue {
+    test::ProgramFolder folder;
+    QString travel = "/media/nodisc/Travel.mdb";
+    std::map<qint64, QByteArray> images;
+
+    QStringList args(QStringList command) const { return QStringList{"--folder", folder.path()} + command; }
+    Outcome run(QStringList command) const { return cli(args(command)); }
+    QString base(int id) const
+    {
+        return id == 1 ? folder.file("PhotoBase1.mdb") : id == 2 ? folder.file("B.mdb") : id == 3 ? folder.file("Archive.mdb") : travel;
+    }
+
+    Catalogue()
+    {
+        test::ScriptedUi ui;
+        Catalog c(folder.path());
+        c.openAtStartup();
+        QFile::copy(folder.file("FB.mdd"), base(2));
+        QFile::copy(folder.file("FB.mdd"), base(3));
+        c.appendBase(base(2), "B", false);
+        c.appendBase(base(3), "Archive", true);
+        c.appendBase(travel, "Travel", false);
+        c.ADOConnection1.execute("insert into Albums (Name) values ('Trips'), ('Home')");
+        c.ADOConnection1.execute("insert into Themes (Name) values ('Sea')");
+        const int baseOf[] = {0, 1, 1, 4, 3};
+        for (int id = 1; id <= 4; ++id) {
+            images[id] = photo(24 + id, 16, unsigned(id));
+            c.ADOConnection1.execute(QString("insert into ListPhoto (id, Base, Date, Albums, Themes, Rank, Text, Video, Exif, SmallPhoto) "
+                                             "values (%1, %2, '2004:01:0%1 10:00:00', 1, 1, 0, 'text %1', 0, '|F4', x'FFD8%1%1')")
+                                         .arg(id)
+                                         .arg(baseOf[id]));
+            if (baseOf[id] != 4)
+                store(base(baseOf[id]), id, images[id]);
+        }
+        c.ADOConnection1.execute("insert into ListPhoto (id, Base, Date, Albums, Themes, Rank, Video, Exif) values "
+                                 "(5, 1, '2005:01:01 00:00:00', 1, 1, 0, 1, '" + folder.file("clip.avi") + "')");
+        test::writeFile(folder.file("clip.avi"), "RIFF....AVI ");
+    }
+    static void store(const QString &file, qint64 id, const QByteArray &bytes)
+    {
+        db::Connection c(db::connectionText(file));
+        c.open();
+        db::Query q(&c, db::CursorType::Dynamic);
+        q.setSql(sql::kEmptyPhoto);
+        q.open();
+        q.append();
+        q.setValue("Id", id);
+        q.setValue("Photo", bytes);
+        q.post();
+    }
+    // id -> (Base, Rank, Albums, Text) of every entry.
+    std::map<qint64, QStringList> entries() const
+    {
+        test::ScriptedUi ui;
+        db::Connection c(db::connectionText(folder.file("PhotoList.mdb")));
+        c.open();
+        db::Query q(&c);
+        q.setSql("select id, Base, Rank, Albums, Text from ListPhoto");
+        q.open();
+        std::map<qint64, QStringList> out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out[q.intAt(r, 0)] = {q.valueAt(r, 1).toString(), q.valueAt(r, 2).toString(), q.valueAt(r, 3).toString(),
+                                  q.valueAt(r, 4).toString()};
+        return out;
+    }
+};
+
 } // namespace
 
 TEST(Cli, HelpUnknownCommandsAndBadNumbers)
 {
     const Outcome help = cli({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char *c : {"init", "list", "check", "exif", "thumbnail", "apply"}) {
+    for (const char *c : {"init", "list", "check", "new-base", "discs", "import", "delete", "copy", "move", "export",
+                          "print", "compact", "backup", "exif", "thumbnail", "apply"}) {
         EXPECT_TRUE(help.out.contains(QString("  %1 ").arg(c)) || help.out.contains(QString("  %1\n").arg(c))) << c;
         EXPECT_EQ(cli({c, "--help"}).code, 0) << c;
     }
@@ -251,4 +326,396 @@ TEST(Cli, ImportRefusalsAndAMissingDiscAreErrors)
     EXPECT_TRUE(r.err.contains("PhotoBase File is Read Only.")) << r.err.toStdString();
     r = cli({"--folder", folder.path(), "list"});
     EXPECT_EQ(r.out, "") << "nothing was imported";
+}
+
+TEST(Cli, NewBaseMakesAndRegistersAFileButNeverReplacesOne)
+{
+    test::ProgramFolder folder;
+    ASSERT_EQ(cli({"--folder", folder.path(), "init"}).code, 0);
+    Outcome r = cli({"--folder", folder.path(), "new-base", folder.file("Travel")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "2\n");
+    const QString file = folder.file("Travel.mdb");
+    ASSERT_TRUE(QFile::exists(file));
+    {
+        test::ScriptedUi ui;
+        Catalog c(folder.path());
+        c.openAtStartup();
+        ASSERT_TRUE(c.QVListB.locate("Id", 2));
+        EXPECT_EQ(c.QVListB.text("File"), file);
+        EXPECT_EQ(c.QVListB.text("Label"), file.right(15));
+        EXPECT_FALSE(c.QVListB.boolValue("ReadOnly"));
+        Catalogue::store(file, 7, "\xFF\xD8 kept");
+    }
+    r = cli({"--folder", folder.path(), "new-base", folder.file("Travel")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith("marvisto-cli: " + file + " already exists")) << r.err.toStdString();
+    EXPECT_EQ(test::storedPhotos(file).size(), 1u) << "the existing file is left as it was";
+
+    // The suffix is always added; the new file gets the next id.
+    r = cli({"--folder", folder.path(), "new-base", folder.file("Travel.mdb")});
+    EXPECT_EQ(r.out, "3\n");
+    EXPECT_TRUE(QFile::exists(folder.file("Travel.mdb.mdb")));
+
+    QFile::remove(folder.file("FB.mdd"));
+    r = cli({"--folder", folder.path(), "new-base", folder.file("Other")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("FB.mdd")) << r.err.toStdString();
+    EXPECT_EQ(cli({"--folder", folder.path(), "new-base"}).code, 2);
+}
+
+TEST(Cli, CopyMoveAndDeleteDoEachGivenPhotoAndReportTheOthers)
+{
+    Catalogue cat;
+    const QString disc = "Insert Disc Label as Travel  (File " + cat.travel + ")";
+    // In the given order; an unknown id and a photo on the missing disc are
+    // reported and the others go on.
+    Outcome r = cat.run({"copy", "--to", "2", "2", "99", "3", "1", "5"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "2\t6\n1\t7\n5\t8\n");
+    EXPECT_EQ(r.err, "marvisto-cli: photo 99: there is no photo with this id\n"
+                     "marvisto-cli: photo 3: " + disc + "\n");
+    auto e = cat.entries();
+    EXPECT_EQ(e[6], QStringList({"2", "", "1", "text 2"})) << "no rank of its own";
+    EXPECT_EQ(e[7], QStringList({"2", "", "1", "text 1"}));
+    auto b = test::storedPhotos(cat.base(2));
+    EXPECT_EQ(b[6], cat.images[2]);
+    EXPECT_EQ(b[7], cat.images[1]);
+    EXPECT_EQ(b.count(8), 0u) << "a video has no image";
+
+    r = cat.run({"move", "--base", "2", "--album", "2", "--rank", "1", "1", "3", "4"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "1\n4\n") << "a file marked read-only is no obstacle to move";
+    EXPECT_EQ(r.err, "marvisto-cli: photo 3: " + disc + "\n");
+    e = cat.entries();
+    EXPECT_EQ(e[1], QStringList({"2", "1", "2", "text 1"}));
+    EXPECT_EQ(e[3], QStringList({"4", "0", "1", "text 3"}));
+    b = test::storedPhotos(cat.base(2));
+    EXPECT_EQ(b[1], cat.images[1]);
+    EXPECT_EQ(b[4], cat.images[4]);
+    EXPECT_EQ(test::storedPhotos(cat.base(1)).count(1), 0u);
+    EXPECT_EQ(test::storedPhotos(cat.base(3)).count(4), 0u);
+
+    // Attributes only: no image moves.
+    r = cat.run({"move", "--theme", "1", "--rank", "2", "2"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(cat.entries()[2], QStringList({"1", "2", "1", "text 2"}));
+
+    // A photo in a read-only file loses only its entry.
+    {
+        test::ScriptedUi ui;
+        Catalog c(cat.folder.path());
+        c.openAtStartup();
+        c.ADOConnection1.execute("update ListPhoto set Base=3 where id=6");
+    }
+    Catalogue::store(cat.base(3), 6, "\xFF\xD8 six");
+    r = cat.run({"delete", "2", "6", "3", "42"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "2\n6\n");
+    EXPECT_EQ(r.err, "marvisto-cli: photo 3: " + disc + "\nmarvisto-cli: photo 42: there is no photo with this id\n");
+    e = cat.entries();
+    EXPECT_EQ(e.count(2) + e.count(6), 0u);
+    EXPECT_EQ(e.count(3), 1u);
+    EXPECT_EQ(test::storedPhotos(cat.base(1)).count(2), 0u);
+    EXPECT_EQ(test::storedPhotos(cat.base(3)).count(6), 1u);
+}
+
+TEST(Cli, OperationsRefuseBadDestinationsAndCommandLines)
+{
+    Catalogue cat;
+    struct Case {
+        QStringList args;
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"copy", "--to", "3", "1"}, 1, "PhotoBase 3 (Archive): " + cat.base(3) + " is read-only"},
+        {{"copy", "--to", "4", "1"}, 1, "Insert Disc Label as Travel  (File " + cat.travel + ")"},
+        {{"copy", "--to", "9", "1"}, 1, "there is no PhotoBase file with id 9"},
+        {{"move", "--base", "4", "1"}, 1, "Insert Disc Label as Travel"},
+        {{"move", "--album", "7", "1"}, 1, "there is no album with id 7"},
+        {{"move", "--theme", "2", "1"}, 1, "there is no theme with id 2"},
+        {{"move", "--rank", "3", "1"}, 2, "--rank must lie in 0..2, not 3"},
+        {{"move", "1"}, 2, "move needs at least one of"},
+        {{"copy", "--to", "x", "1"}, 2, "--to must be a whole number, not 'x'"},
+        {{"copy", "1"}, 2, "copy needs --to BASE"},
+        {{"delete", "1", "two"}, 2, "a photo id must be a whole number, not 'two'"},
+        {{"delete"}, 2, "expected ID..."},
+        {{"export", "1"}, 2, "export needs --stem PATH"},
+        {{"discs", "--all"}, 2, "unknown option --all"},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = cat.run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(cat.entries().size(), 5u) << "nothing was done";
+    EXPECT_EQ(test::storedPhotos(cat.base(1)).size(), 2u);
+}
+
+TEST(Cli, ExportWritesTheStoredBytesNamedByPosition)
+{
+    Catalogue cat;
+    const QString stem = cat.folder.file("out/PICT");
+    QDir().mkpath(cat.folder.file("out"));
+    test::writeFile(stem + "2.jpg", "old");
+    const Outcome r = cat.run({"export", "--stem", stem, "4", "3", "1", "99", "5"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "4\t" + stem + "0.jpg\n1\t" + stem + "2.jpg\n");
+    EXPECT_EQ(r.err, "marvisto-cli: photo 3: Insert Disc Label as Travel  (File " + cat.travel + ")\n"
+                     "marvisto-cli: photo 99: there is no photo with this id\n"
+                     "marvisto-cli: photo 5: has no stored image to export\n");
+    EXPECT_EQ(test::readFile(stem + "0.jpg"), cat.images[4]);
+    EXPECT_EQ(test::readFile(stem + "2.jpg"), cat.images[1]) << "replaced without asking";
+    EXPECT_EQ(QDir(cat.folder.file("out")).entryList(QDir::Files), QStringList({"PICT0.jpg", "PICT2.jpg"}));
+
+    const Outcome bad = cat.run({"export", "--stem", cat.folder.file("missing/dir/P"), "1"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.startsWith("marvisto-cli: photo 1: ") && bad.err.contains("missing/dir/P0.jpg")) << bad.err.toStdString();
+}
+
+TEST(Cli, DiscsListsTheFilesThePhotosNeed)
+{
+    Catalogue cat;
+    QFile::setPermissions(cat.base(2), QFile::ReadOwner);
+    const Outcome r = cat.run({"discs", "3", "1", "4", "2", "5", "8", "3"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "4\tTravel\t" + cat.travel + "\toffline\twritable\t2\n"
+                     "1\tPhotoBase1\t" + cat.base(1) + "\tpresent\twritable\t2\n"
+                     "3\tArchive\t" + cat.base(3) + "\tpresent\tread-only\t1\n");
+    EXPECT_EQ(r.err, "marvisto-cli: photo 8: there is no photo with this id\n");
+}
+
+namespace {
+
+// Where each colour lands on a rendered page: the bounding box of its pixels.
+QRect boxOf(const QImage &page, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 40 && std::abs(qGreen(p) - qGreen(colour)) < 40 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+QString pdfInfo(const QString &pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {"-f", "1", "-l", "99", pdf});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QImage renderPage(const QString &pdf, int page, int dpi)
+{
+    const QString stem = pdf + ".page";
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+                         "-singlefile", pdf, stem});
+    p.waitForFinished(60000);
+    return QImage(stem + ".ppm");
+}
+
+} // namespace
+
+TEST(Cli, PrintWritesOnePdfPagePerComposedPageWithThePicturesInTheirSlots)
+{
+    test::ProgramFolder folder;
+    ASSERT_EQ(cli({"--folder", folder.path(), "init"}).code, 0);
+    // Upright 2:3 photos of one colour each fill their slot exactly.
+    const QRgb colours[] = {qRgb(200, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 200), qRgb(200, 200, 0), qRgb(0, 200, 200)};
+    {
+        test::ScriptedUi ui;
+        Catalog c(folder.path());
+        c.openAtStartup();
+        for (int id = 1; id <= 5; ++id) {
+            QImage img(200, 300, QImage::Format_RGB32);
+            img.fill(colours[id - 1]);
+            c.ADOConnection1.execute(QString("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(id));
+            Catalogue::store(folder.file("PhotoBase1.mdb"), id, jpeg::encode(Bitmap::fromImage(img), 95));
+        }
+    }
+    // Slots in page-picture pixels at 400 per inch (A4 and 100 x 150 with
+    // 5 mm borders), lying inside the paper's outer border.
+    struct Case {
+        QStringList options;
+        int pages;
+        QString size;
+        std::vector<QRect> slotRects; // of the first page, in the order of the photos
+    };
+    const Case cases[] = {
+        {{"--per-page", "4"}, 2, "595 x 842 pts",
+         {{0, 0, 1496, 2244}, {0, 2336, 1496, 4519 - 2336}, {1651, 0, 1496, 2244}, {1651, 2336, 1496, 4519 - 2336}}},
+        {{"--paper", "10x15"}, 5, "283 x 425 pts", {{0, 0, 1417, 2125}}},
+        // Without an inner border the slots overlap by a pixel; later ones are
+        // drawn over earlier ones (page picture 2992 x 4362).
+        {{"--outer", "10", "--inner", "0", "--per-page", "4"}, 2, "595 x 842 pts",
+         {{0, 0, 1495, 2180}, {0, 2180, 1495, 4362 - 2180}, {1495, 0, 2992 - 1495, 2180}, {1495, 2180, 2992 - 1495, 4362 - 2180}}},
+    };
+    const int dpi = 50;
+    for (const Case &c : cases) {
+        const QString pdf = folder.file("p.pdf");
+        QFile::remove(pdf);
+        const Outcome r = cli(QStringList{"--folder", folder.path(), "print"} + c.options + QStringList{"--pdf", pdf, "1", "2", "3", "4", "5"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString("%1\t%2\n").arg(pdf).arg(c.pages));
+        const QString info = pdfInfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(c.pages)))) << info.toStdString();
+        for (int p = 1; p <= c.pages; ++p)
+            EXPECT_TRUE(info.contains(QRegularExpression(QString("Page +%1 size: +%2").arg(p).arg(c.size)))) << info.toStdString();
+        const int outer = c.options.contains("--outer") ? 10 : 5;
+        const QImage page = renderPage(pdf, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        for (std::size_t k = 0; k < c.slotRects.size(); ++k) {
+            // Page-picture pixels to rendered pixels, offset by the outer border.
+            auto at = [&](int px) { return (px / 400.0 + outer / 25.4) * dpi; };
+            const QRect s = c.slotRects[k];
+            const QRect got = boxOf(page, colours[k]);
+            const std::string what = c.options.join(' ').toStdString() + " slot " + std::to_string(k);
+            EXPECT_NEAR(got.left(), at(s.left()), 1.5) << what;
+            EXPECT_NEAR(got.top(), at(s.top()), 1.5) << what;
+            EXPECT_NEAR(got.right() + 1, at(s.left() + s.width()), 1.5) << what;
+            EXPECT_NEAR(got.bottom() + 1, at(s.top() + s.height()), 1.5) << what;
+        }
+    }
+}
+
+TEST(Cli, PrintRefusalsLeaveNoPdf)
+{
+    Catalogue cat;
+    const QString pdf = cat.folder.file("p.pdf");
+    struct Case {
+        QStringList args;
+        int code;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"--paper", "10x15", "--per-page", "2", "--pdf", pdf, "1"}, 2, "10x15 paper takes one photo a page"},
+        {{"--per-page", "3", "--pdf", pdf, "1"}, 2, "--per-page must be 1, 2 or 4, not 3"},
+        {{"--outer", "5mm", "--pdf", pdf, "1"}, 2, "--outer must be a whole number, not '5mm'"},
+        {{"--outer", "120", "--pdf", pdf, "1"}, 2, ""},
+        {{"--fit", "crop", "--pdf", pdf, "1"}, 2, "--fit must be shrink or expand"},
+        {{"1"}, 2, "print needs --pdf OUT.pdf"},
+        {{"--pdf", pdf, "1", "77"}, 1, "photo 77: there is no photo with this id"},
+        {{"--pdf", pdf, "1", "3"}, 1, "photo 3: Insert Disc Label as Travel  (File " + cat.travel + ")"},
+        {{"--pdf", pdf, "5"}, 1, "photo 5: has no stored image to print"},
+        {{"--pdf", cat.folder.file("no/such/dir/p.pdf"), "1"}, 1, cat.folder.file("no/such/dir/p.pdf: ")},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = cat.run(QStringList{"print"} + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("marvisto-cli: " + c.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    EXPECT_EQ(QDir(cat.folder.path()).entryList({"*.pdf*", "*.pdf.*"}, QDir::Files), QStringList()) << "no temporary left";
+}
+
+TEST(Cli, CompactGivesTheSpaceOfMovedPhotosBack)
+{
+    Catalogue cat;
+    {
+        test::ScriptedUi ui;
+        Catalog c(cat.folder.path());
+        c.openAtStartup();
+        for (int id = 10; id < 50; ++id) {
+            c.ADOConnection1.execute(QString("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(id));
+            Catalogue::store(cat.base(1), id, photo(120, 80, unsigned(id)));
+        }
+    }
+    QStringList half;
+    for (int id = 10; id < 50; id += 2)
+        half << QString::number(id);
+    const auto before = test::storedPhotos(cat.base(1));
+    ASSERT_EQ(cat.run(QStringList{"move", "--base", "2"} + half).code, 0);
+    const qint64 full = QFileInfo(cat.base(1)).size();
+    const Outcome r = cat.run({"compact"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(cat.folder.file("PhotoList.mdb") + "\t"));
+    EXPECT_EQ(lines[1], QString("%1\t%2\t%3").arg(cat.base(1)).arg(full).arg(QFileInfo(cat.base(1)).size()));
+    EXPECT_LT(QFileInfo(cat.base(1)).size(), full * 2 / 3) << "about half of the images left the file";
+    EXPECT_TRUE(lines[2].startsWith(cat.base(2) + "\t"));
+    EXPECT_EQ(lines[3], "skipped, read-only: PhotoBase 3 (Archive): " + cat.base(3));
+    EXPECT_EQ(lines[4], "skipped, offline: PhotoBase 4 (Travel): " + cat.travel);
+    // Nothing but free space went.
+    auto after = test::storedPhotos(cat.base(1));
+    for (const QString &id : half)
+        after[id.toLongLong()] = before.at(id.toLongLong());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(cat.run({"check"}).code, 0);
+}
+
+TEST(Cli, BackupCopiesEveryPresentFileWithAManifest)
+{
+    Catalogue cat;
+    const QString dir = cat.folder.file("backup");
+    const Outcome r = cat.run({"backup", dir});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString manifest = QString::fromUtf8(test::readFile(dir + "/manifest.txt"));
+    auto line = [&](const QString &name, int rows, const QString &source) {
+        return QString("%1\t%2\t%3\t%4\n").arg(name).arg(QFileInfo(dir + "/" + name).size()).arg(rows).arg(source);
+    };
+    EXPECT_EQ(manifest, "# file\tsize\trows\tsource\n" + line("PhotoList.mdb", 5, cat.folder.file("PhotoList.mdb")) +
+                            line("PhotoBase1.mdb", 2, cat.base(1)) + line("B.mdb", 0, cat.base(2)) +
+                            line("Archive.mdb", 1, cat.base(3)) + "offline\t\t\t" + cat.travel + "\n");
+    EXPECT_EQ(r.out + "", manifest.mid(manifest.indexOf('\n') + 1));
+    EXPECT_EQ(test::storedPhotos(dir + "/PhotoBase1.mdb"), test::storedPhotos(cat.base(1)));
+    EXPECT_EQ(test::storedPhotos(dir + "/Archive.mdb"), test::storedPhotos(cat.base(3)));
+
+    // A second backup into the same folder would mix two states.
+    const Outcome again = cat.run({"backup", dir});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains("the folder is not empty")) << again.err.toStdString();
+}
+
+TEST(Cli, CheckRepairRemovesUnnamedImagesAndImagelessEntries)
+{
+    Catalogue cat;
+    {
+        test::ScriptedUi ui;
+        Catalog c(cat.folder.path());
+        c.openAtStartup();
+        // 7: an entry whose image is gone; 8: moved to B, its old image
+        // left in PhotoBase1; 9: its entry names the absent disc, so the
+        // image in PhotoBase1 may be the only copy.
+        c.ADOConnection1.execute("insert into ListPhoto (id, Base, Video) values (7, 1, 0), (8, 2, 0), (9, 4, 0)");
+    }
+    Catalogue::store(cat.base(1), 50, photo(64, 64, 50));
+    Catalogue::store(cat.base(1), 8, photo(64, 64, 8));
+    Catalogue::store(cat.base(2), 8, photo(64, 64, 8));
+    Catalogue::store(cat.base(1), 9, photo(64, 64, 9));
+    Catalogue::store(cat.base(3), 60, photo(64, 64, 60)); // read-only file: left by delete on purpose
+    const auto size = [&](qint64 id) { return test::storedPhotos(cat.base(1)).at(id).size(); };
+    const QString offline = "offline: PhotoBase 4 (Travel): " + cat.travel + " is not present\n";
+    const QString found = "photo 7: no image in " + cat.base(1) + "\n" +
+                          QString("image 8 in %1: no entry names it (%2 bytes)\n").arg(cat.base(1)).arg(size(8)) +
+                          QString("image 50 in %1: no entry names it (%2 bytes)\n").arg(cat.base(1)).arg(size(50));
+    Outcome r = cat.run({"check"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, offline + found);
+    EXPECT_EQ(cat.entries().count(7), 1u) << "check alone changes nothing";
+
+    r = cat.run({"check", "--repair"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+    EXPECT_EQ(lines.mid(0, 4).join('\n') + "\n", offline + found);
+    EXPECT_EQ(lines[4], "removed image 8 from " + cat.base(1));
+    EXPECT_EQ(lines[5], "removed image 50 from " + cat.base(1));
+    EXPECT_TRUE(lines[6].startsWith(cat.base(1) + ": compact would free ")) << lines[6].toStdString();
+    EXPECT_EQ(lines[7], "removed photo 7, its image is missing");
+    const auto kept = test::storedPhotos(cat.base(1));
+    EXPECT_EQ(kept.count(8) + kept.count(50), 0u);
+    EXPECT_EQ(kept.count(9), 1u);
+    EXPECT_EQ(test::storedPhotos(cat.base(3)).count(60), 1u);
+    EXPECT_EQ(cat.entries().count(7), 0u);
+    r = cat.run({"check"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, offline);
 }

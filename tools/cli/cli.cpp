@@ -1,7 +1,10 @@
 #include "tools/cli/cli.h"
 
 #include "catalog/catalog.h"
+#include "platform/files.h"
+#include "platform/ui.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 namespace mv::cli {
@@ -22,7 +25,8 @@ const std::vector<Command> &commands()
 {
     static const std::vector<Command> all = [] {
         std::vector<Command> v;
-        for (auto part : {catalogueCommands(), importCommands(), fileCommands(), imageCommands()})
+        for (auto part : {catalogueCommands(), importCommands(), operationCommands(), printCommands(),
+                          maintenanceCommands(), fileCommands(), imageCommands()})
             v.insert(v.end(), part.begin(), part.end());
         return v;
     }();
@@ -93,5 +97,86 @@ void err(const QString &line)
     const QByteArray b = line.toUtf8() + '\n';
     std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
 }
+
+void complain(const QString &message) { err(QStringLiteral("marvisto-cli: ") + message); }
+
+std::vector<qint64> photoIds(const QStringList &args)
+{
+    rejectOptions(args);
+    if (args.isEmpty())
+        throw usage(QStringLiteral("expected ID..."));
+    std::vector<qint64> ids;
+    for (const QString &a : args)
+        ids.push_back(toInt(a, "a photo id"));
+    return ids;
+}
+
+namespace {
+
+class BatchUi final : public ui::Delegate {
+public:
+    QStringList errors;
+    ui::Answer message(ui::Icon icon, const QString &text, ui::Buttons buttons) override
+    {
+        if (icon == ui::Icon::Question && buttons == ui::Buttons::OkCancel)
+            return ui::Answer::Ok;
+        errors << text;
+        return ui::Answer::Cancel;
+    }
+    QStringList chooseFiles(const ui::FileRequest &) override { return {}; }
+    bool choosePrinter(QPrinter &) override { return false; }
+};
+
+BatchUi &batchUi()
+{
+    static BatchUi batch;
+    return batch;
+}
+
+} // namespace
+
+void installBatchUi() { ui::setDelegate(&batchUi()); }
+
+QStringList takeUiMessages() { return std::exchange(batchUi().errors, {}); }
+
+QString BaseFile::describe() const { return QStringLiteral("PhotoBase %1 (%2): %3").arg(id).arg(label, file); }
+
+std::vector<BaseFile> registeredBases(Catalog &catalog)
+{
+    std::vector<BaseFile> bases;
+    db::Query q(&catalog.ADOConnection1, db::CursorType::Static);
+    q.setSql(sql::kBases);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        BaseFile b;
+        b.id = q.intValue(QStringLiteral("Id"));
+        b.label = q.text(QStringLiteral("Label"));
+        b.file = q.text(QStringLiteral("File"));
+        b.present = files::exists(b.file);
+        b.readOnly = q.boolValue(QStringLiteral("ReadOnly")) || (b.present && !QFileInfo(b.file).isWritable());
+        bases.push_back(b);
+    }
+    return bases;
+}
+
+const BaseFile *findBase(const std::vector<BaseFile> &bases, qint64 id)
+{
+    for (const BaseFile &b : bases)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+QString missingDisc(const BaseFile &base) { return Catalog::discPrompt(base.label, base.file); }
+
+qint64 rowCount(db::Connection &connection, const QString &table)
+{
+    db::Query q(&connection, db::CursorType::Static);
+    q.setSql(QStringLiteral("select count(*) from ") + table);
+    q.open();
+    return q.value(0).toLongLong();
+}
+
+qint64 fileSize(const QString &path) { return QFileInfo(path).size(); }
 
 } // namespace mv::cli

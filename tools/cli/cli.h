@@ -17,6 +17,10 @@ namespace mv {
 class Catalog;
 }
 
+namespace mv::db {
+class Connection;
+}
+
 namespace mv::cli {
 
 // A failure reported on stderr as "marvisto-cli: message"; exit code 1, or 2
@@ -61,11 +65,42 @@ void rejectOptions(const QStringList &args);
 
 void out(const QString &line); // a line on stdout
 void err(const QString &line); // a line on stderr
+void complain(const QString &message); // an error line on stderr: "marvisto-cli: message"
+
+// Photo ids as given on the command line, in order (at least one).
+std::vector<qint64> photoIds(const QStringList &args);
+
+// Answers the UI seam without a person: the command itself is the user's OK
+// to its questions; refusals and the prompt for a missing disc are kept as
+// errors until taken.
+void installBatchUi();
+QStringList takeUiMessages();
+
+// A registered PhotoBase file as the tool reports it.
+struct BaseFile {
+    qint64 id = 0;
+    QString label;
+    QString file;
+    bool readOnly = false; // marked read-only, or the file refuses writing
+    bool present = false;
+    QString describe() const; // "PhotoBase ID (LABEL): FILE"
+};
+std::vector<BaseFile> registeredBases(Catalog &catalog);
+// The base of one id among them; nullptr when not registered.
+const BaseFile *findBase(const std::vector<BaseFile> &bases, qint64 id);
+// The program's own words for a missing disc, naming the label and the file.
+QString missingDisc(const BaseFile &base);
+// Rows of a table, and the file size in bytes.
+qint64 rowCount(db::Connection &connection, const QString &table);
+qint64 fileSize(const QString &path);
 
 // Registration from the command files.
 std::vector<Command> catalogueCommands();
 std::vector<Command> fileCommands();
 std::vector<Command> imageCommands();
 std::vector<Command> importCommands();
+std::vector<Command> operationCommands();
+std::vector<Command> printCommands();
+std::vector<Command> maintenanceCommands();
 
 } // namespace mv::cli

@@ -27,7 +27,7 @@ int runExif(Context &, QStringList args)
     for (const QString &path : args) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            err(QStringLiteral("marvisto-cli: %1: %2").arg(path, f.errorString()));
+            complain(QStringLiteral("%1: %2").arg(path, f.errorString()));
             rc = 1;
             continue;
         }

@@ -2,7 +2,6 @@
 #include "tools/cli/cli.h"
 
 #include "platform/files.h"
-#include "platform/ui.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,22 +9,6 @@
 namespace {
 
 using namespace mv;
-
-// Without a person to ask: the command itself is the user's OK to its
-// questions; refusals and the prompt for a missing disc become errors.
-class BatchUi final : public ui::Delegate {
-public:
-    QStringList errors;
-    ui::Answer message(ui::Icon icon, const QString &text, ui::Buttons buttons) override
-    {
-        if (icon == ui::Icon::Question && buttons == ui::Buttons::OkCancel)
-            return ui::Answer::Ok;
-        errors << text;
-        return ui::Answer::Cancel;
-    }
-    QStringList chooseFiles(const ui::FileRequest &) override { return {}; }
-    bool choosePrinter(QPrinter &) override { return false; }
-};
 
 void printHelp()
 {
@@ -43,8 +26,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marvisto"));
     QStringList args = QCoreApplication::arguments().mid(1);
-    BatchUi batch;
-    ui::setDelegate(&batch);
+    cli::installBatchUi();
+    // What the UI seam was told and no command took: errors of the command.
+    auto reportUi = [] {
+        const QStringList left = cli::takeUiMessages();
+        for (const QString &e : left)
+            cli::complain(e);
+        return !left.isEmpty();
+    };
     try {
         cli::Context context;
         context.folder = files::programFolder();
@@ -68,22 +57,18 @@ int main(int argc, char **argv)
                 return 0;
             }
             int rc = c.run(context, args);
-            for (const QString &e : batch.errors)
-                cli::err(QStringLiteral("marvisto-cli: %1").arg(e));
-            if (!batch.errors.isEmpty() && rc == 0)
+            if (reportUi() && rc == 0)
                 rc = 1;
             return rc;
         }
         throw cli::usage(QStringLiteral("unknown command '%1' (see marvisto-cli --help)").arg(name));
     } catch (const cli::Failure &f) {
-        for (const QString &e : batch.errors)
-            cli::err(QStringLiteral("marvisto-cli: %1").arg(e));
-        cli::err(QStringLiteral("marvisto-cli: %1").arg(QString::fromStdString(f.what())));
+        reportUi();
+        cli::complain(QString::fromStdString(f.what()));
         return f.exitCode;
     } catch (const std::exception &e) {
-        for (const QString &m : batch.errors)
-            cli::err(QStringLiteral("marvisto-cli: %1").arg(m));
-        cli::err(QStringLiteral("marvisto-cli: %1").arg(QString::fromUtf8(e.what())));
+        reportUi();
+        cli::complain(QString::fromUtf8(e.what()));
         return 1;
     }
 }

@@ -1,0 +1,199 @@
+// delete, copy, move and export: the program's batch commands on the given
+// ids, in the given order, through the same operations the main window runs.
+#include "tools/cli/cli.h"
+
+#include "catalog/catalog.h"
+#include "operations/photo_operations.h"
+
+namespace mv::cli {
+
+namespace {
+
+// Runs one photo after another; a photo that cannot be done is reported and
+// the others go on. `one` returns false when it left the photo alone (the UI
+// seam then holds the reason, such as the prompt for a missing disc).
+int eachPhoto(Catalog &cat, const std::vector<qint64> &ids, const std::function<bool(std::size_t k, qint64 id)> &one,
+              const std::function<QString(qint64 id)> &notDone)
+{
+    int rc = 0;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const qint64 id = ids[k];
+        QString why;
+        takeUiMessages();
+        if (!cat.pointRecordAt(id)) {
+            why = QStringLiteral("there is no photo with this id");
+        } else {
+            try {
+                if (!one(k, id))
+                    why = notDone(id);
+            } catch (const std::exception &e) {
+                why = QString::fromUtf8(e.what());
+            }
+        }
+        const QStringList told = takeUiMessages();
+        if (!told.isEmpty())
+            why = told.join(QLatin1String("; "));
+        if (!why.isEmpty()) {
+            complain(QStringLiteral("photo %1: %2").arg(id).arg(why));
+            rc = 1;
+        }
+    }
+    return rc;
+}
+
+QString leftAlone(qint64) { return QStringLiteral("its PhotoBase file could not be opened"); }
+
+// A destination as the pickers offer it: registered, and for copy writable.
+// Its file must be there before the first photo goes.
+const BaseFile &destination(const std::vector<BaseFile> &bases, const QString &option, const char *what, bool writable)
+{
+    const qint64 id = toInt(option, what);
+    const BaseFile *b = findBase(bases, id);
+    if (!b)
+        throw Failure(QStringLiteral("there is no PhotoBase file with id %1").arg(id));
+    if (writable && b->readOnly)
+        throw Failure(QStringLiteral("%1 is read-only").arg(b->describe()));
+    if (!b->present)
+        throw Failure(missingDisc(*b));
+    return *b;
+}
+
+int runDelete(Context &c, QStringList args)
+{
+    const std::vector<qint64> ids = photoIds(args);
+    Catalog &cat = c.catalog();
+    PhotoOperations ops(cat);
+    return eachPhoto(
+        cat, ids,
+        [&](std::size_t, qint64 id) {
+            if (!ops.DeleteOnePhoto(id))
+                return false;
+            out(QString::number(id));
+            return true;
+        },
+        leftAlone);
+}
+
+int runCopy(Context &c, QStringList args)
+{
+    const std::optional<QString> to = takeOption(args, QStringLiteral("--to"));
+    if (!to)
+        throw usage(QStringLiteral("copy needs --to BASE"));
+    const std::vector<qint64> ids = photoIds(args);
+    Catalog &cat = c.catalog();
+    const std::vector<BaseFile> bases = registeredBases(cat);
+    const BaseFile &dest = destination(bases, *to, "--to", true);
+    PhotoOperations ops(cat);
+    qint64 next = cat.NextPhotoId();
+    return eachPhoto(
+        cat, ids,
+        [&](std::size_t, qint64 id) {
+            if (!ops.CopyOnePhoto(id, next, dest.file, dest.id))
+                return false;
+            out(QStringLiteral("%1\t%2").arg(id).arg(next));
+            ++next;
+            return true;
+        },
+        leftAlone);
+}
+
+// A row of the album or theme list, as the move dialog's pickers offer them.
+qint64 listRow(db::Query &list, const QString &option, const char *what)
+{
+    const qint64 id = toInt(option, what);
+    if (!list.locate(QStringLiteral("Id"), id))
+        throw Failure(QStringLiteral("there is no %1 with id %2").arg(QLatin1String(what + 2)).arg(id));
+    return id;
+}
+
+int runMove(Context &c, QStringList args)
+{
+    const std::optional<QString> base = takeOption(args, QStringLiteral("--base"));
+    const std::optional<QString> album = takeOption(args, QStringLiteral("--album"));
+    const std::optional<QString> theme = takeOption(args, QStringLiteral("--theme"));
+    const std::optional<QString> rank = takeOption(args, QStringLiteral("--rank"));
+    MoveValues v;
+    if (rank)
+        v.rank = toIntIn(*rank, "--rank", 0, 2);
+    const std::vector<qint64> ids = photoIds(args);
+    if (!base && !album && !theme && !rank)
+        throw usage(QStringLiteral("move needs at least one of --base, --album, --theme, --rank"));
+    Catalog &cat = c.catalog();
+    const std::vector<BaseFile> bases = registeredBases(cat);
+    if (base) {
+        // Move does not consult ReadOnly: the media decide.
+        const BaseFile &dest = destination(bases, *base, "--base", false);
+        v.newBase = dest.id;
+        v.destinationFile = dest.file;
+    }
+    if (album)
+        v.album = listRow(cat.QVListA, *album, "--album");
+    if (theme)
+        v.theme = listRow(cat.QVListT, *theme, "--theme");
+    PhotoOperations ops(cat);
+    return eachPhoto(
+        cat, ids,
+        [&](std::size_t, qint64 id) {
+            if (!ops.MoveOnePhoto(id, v.newBase, v.rank, v.theme, v.album, v.destinationFile))
+                return false;
+            out(QString::number(id));
+            return true;
+        },
+        leftAlone);
+}
+
+int runExport(Context &c, QStringList args)
+{
+    const std::optional<QString> stem = takeOption(args, QStringLiteral("--stem"));
+    if (!stem || stem->isEmpty())
+        throw usage(QStringLiteral("export needs --stem PATH"));
+    const std::vector<qint64> ids = photoIds(args);
+    Catalog &cat = c.catalog();
+    const std::vector<BaseFile> bases = registeredBases(cat);
+    PhotoOperations ops(cat);
+    return eachPhoto(
+        cat, ids,
+        [&](std::size_t k, qint64 id) {
+            const QString name = *stem + QString::number(k) + QStringLiteral(".jpg");
+            // Export opens the file without a prompt; a missing disc is named
+            // as the other commands name it rather than as a failed open.
+            const BaseFile *b = findBase(bases, cat.QEListF.intValue(QStringLiteral("Base")));
+            if (b && !b->present && !cat.QEListF.boolValue(QStringLiteral("Video")))
+                throw Failure(missingDisc(*b));
+            if (!ops.ExportOnePhoto(name, id))
+                return false;
+            out(QStringLiteral("%1\t%2").arg(id).arg(name));
+            return true;
+        },
+        [](qint64) { return QStringLiteral("has no stored image to export"); });
+}
+
+} // namespace
+
+std::vector<Command> operationCommands()
+{
+    return {
+        {"delete", "ID...",
+         "As Delete: removes each photo's catalogue entry and, unless its PhotoBase file is read-only, its image.\n"
+         "One line per photo deleted on stdout. A photo that cannot be deleted (unknown id, its file not present)\n"
+         "is reported on stderr and the others go on; exit 1 if any was not deleted.",
+         runDelete},
+        {"copy", "--to BASE ID...",
+         "As Copy into the writable PhotoBase file BASE: each photo gets a new entry under the next free id and a\n"
+         "copy of its image. One line per photo copied: old id, tab, new id. A photo that cannot be copied is\n"
+         "reported on stderr and the others go on; exit 1 if any was not copied.",
+         runCopy},
+        {"move", "[--base ID] [--album ID] [--theme ID] [--rank 0..2] ID...",
+         "As Move: moves each photo's image into PhotoBase file --base and sets the album, theme and rank given\n"
+         "(rank 0 Normal, 1 Good, 2 Fine); what is not given stays. Ids are kept. One line per photo done; a\n"
+         "photo that cannot be done is reported on stderr and the others go on; exit 1 if any was not done.",
+         runMove},
+        {"export", "--stem PATH ID...",
+         "As Export: writes the stored image of the k-th given id (counted from 0) unchanged to PATHk.jpg,\n"
+         "replacing a file of that name. One line per file written: id, tab, file. A photo without a stored\n"
+         "image or whose file is not present is reported on stderr and the others go on; exit 1 if any.",
+         runExport},
+    };
+}
+
+} // namespace mv::cli

@@ -1,0 +1,128 @@
+// print: the print dialog's pages, written to a PDF file instead of a printer.
+#include "tools/cli/cli.h"
+
+#include "catalog/catalog.h"
+#include "print/compose.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace mv::cli {
+
+namespace {
+
+print::PageLayout layoutFrom(QStringList &args)
+{
+    print::PageLayout l;
+    if (auto v = takeOption(args, QStringLiteral("--paper"))) {
+        if (*v == QLatin1String("a4"))
+            l.paper = print::Paper::A4;
+        else if (*v == QLatin1String("10x15"))
+            l.paper = print::Paper::Photo100x150;
+        else
+            throw usage(QStringLiteral("--paper must be a4 or 10x15, not '%1'").arg(*v));
+    }
+    if (auto v = takeOption(args, QStringLiteral("--per-page"))) {
+        l.perPage = toInt(*v, "--per-page");
+        if (l.perPage != 1 && l.perPage != 2 && l.perPage != 4)
+            throw usage(QStringLiteral("--per-page must be 1, 2 or 4, not %1").arg(l.perPage));
+    }
+    if (auto v = takeOption(args, QStringLiteral("--fit"))) {
+        if (*v == QLatin1String("shrink"))
+            l.conversion = print::Conversion::Shrink;
+        else if (*v == QLatin1String("expand"))
+            l.conversion = print::Conversion::Expand;
+        else
+            throw usage(QStringLiteral("--fit must be shrink or expand, not '%1'").arg(*v));
+    }
+    if (auto v = takeOption(args, QStringLiteral("--outer")))
+        l.outer = toInt(*v, "--outer");
+    if (auto v = takeOption(args, QStringLiteral("--inner")))
+        l.inner = toInt(*v, "--inner");
+    // The dialog offers only one photo a page on 100 x 150 paper.
+    if (l.paper == print::Paper::Photo100x150 && l.perPage != 1)
+        throw usage(QStringLiteral("10x15 paper takes one photo a page"));
+    try {
+        print::CheckLayout(l);
+    } catch (const print::LayoutError &e) {
+        throw usage(QString::fromUtf8(e.what()));
+    }
+    return l;
+}
+
+int runPrint(Context &c, QStringList args)
+{
+    const print::PageLayout layout = layoutFrom(args);
+    const std::optional<QString> pdf = takeOption(args, QStringLiteral("--pdf"));
+    if (!pdf || pdf->isEmpty())
+        throw usage(QStringLiteral("print needs --pdf OUT.pdf"));
+    const std::vector<qint64> ids = photoIds(args);
+    Catalog &cat = c.catalog();
+
+    // Every photo is found before the first page is drawn, so a wrong id or a
+    // missing disc costs no composing and leaves no PDF behind.
+    const std::vector<BaseFile> bases = registeredBases(cat);
+    std::vector<ThumbEntry> marked;
+    for (qint64 id : ids) {
+        if (!cat.pointRecordAt(id))
+            throw Failure(QStringLiteral("photo %1: there is no photo with this id").arg(id));
+        const BaseFile *b = findBase(bases, cat.QEListF.intValue(QStringLiteral("Base")));
+        if (!b || cat.QEListF.boolValue(QStringLiteral("Video")))
+            throw Failure(QStringLiteral("photo %1: has no stored image to print").arg(id));
+        if (!b->present)
+            throw Failure(QStringLiteral("photo %1: %2").arg(id).arg(missingDisc(*b)));
+        marked.push_back({qint32(id), true});
+    }
+
+    QSaveFile file(*pdf);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("%1: %2").arg(*pdf, file.errorString()));
+    QPdfWriter writer(&file);
+    writer.setCreator(QStringLiteral("Marvisto"));
+    // The page picture's own resolution: it lands on the page pixel for pixel.
+    writer.setResolution(print::kPixelsPerInch);
+    if (!writer.setPageLayout(print::PrintedPageLayout(layout.paper, layout.outer)))
+        throw Failure(QStringLiteral("the page layout cannot be set"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Failure(QStringLiteral("%1: the PDF cannot be started").arg(*pdf));
+    Bitmap page;
+    const int pages = print::PageCount(int(marked.size()), layout.perPage);
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            writer.newPage();
+        print::PreparePage(page, layout);
+        qint32 missing = 0;
+        print::ComposePage(page, layout, marked, p, [&](qint32 id) {
+            std::optional<Bitmap> photo = print::ReadPhoto(cat.ADOConnection1, id);
+            if (!photo && !missing)
+                missing = id;
+            return photo;
+        });
+        if (missing)
+            throw Failure(QStringLiteral("photo %1: has no stored image to print").arg(missing));
+        painter.drawImage(print::PrintedTarget(writer.width(), writer.height()), page.view());
+        err(QStringLiteral("print: page %1 of %2").arg(p + 1).arg(pages));
+    }
+    if (!painter.end() || !file.commit())
+        throw Failure(QStringLiteral("%1: %2").arg(*pdf, file.errorString()));
+    out(QStringLiteral("%1\t%2").arg(*pdf).arg(pages));
+    return 0;
+}
+
+} // namespace
+
+std::vector<Command> printCommands()
+{
+    return {
+        {"print", "[--paper a4|10x15] [--per-page 1|2|4] [--fit shrink|expand] [--outer MM] [--inner MM] --pdf OUT.pdf ID...",
+         "As the print dialog, with the given ids as the marked photos in their order: one PDF page per composed\n"
+         "page, the page picture placed on A4 or 100 x 150 mm paper inside the outer border. Defaults: a4, 1 a\n"
+         "page, shrink, borders of 5 mm. 10x15 paper takes one photo a page. The PDF is written whole or not at\n"
+         "all. Prints the PDF and its page count; progress on stderr.",
+         runPrint},
+    };
+}
+
+} // namespace mv::cli
