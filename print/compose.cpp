@@ -1,6 +1,5 @@
 #include "print/compose.h"
 
-#include "imaging/primitives.h"
 #include "platform/jpeg.h"
 
 #include <algorithm>
@@ -17,7 +16,54 @@ void PreparePage(Bitmap &page, const PageLayout &layout)
     page.fill(255, 255, 255);
 }
 
-void StretchFramed(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRect &target)
+namespace {
+
+// The turned picture T (counter-clockwise) is photo.height() wide and
+// photo.width() high, T(c, r) = photo(W - 1 - r, c). A target row then walks
+// down a photo column, so the target is drawn in tiles whose photo pixels
+// stay in the cache.
+void stretchTurned(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRect &target, const QRect &visible)
+{
+    const int tw = target.width(), th = target.height();
+    const int turnedWidth = photo.height(), turnedHeight = photo.width();
+    std::vector<int> photoRow(std::size_t(visible.width())); // per target column, -1 outside
+    for (int x = visible.left(); x <= visible.right(); ++x) {
+        const int c = int(int64_t(x - target.left()) * f.width / tw) - f.left;
+        photoRow[std::size_t(x - visible.left())] = c >= 0 && c < turnedWidth ? c : -1;
+    }
+    std::vector<int> photoColumn(std::size_t(visible.height())); // byte offset per target row, -1 outside
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const int r = int(int64_t(y - target.top()) * f.height / th) - f.top;
+        photoColumn[std::size_t(y - visible.top())] = r >= 0 && r < turnedHeight ? 3 * (photo.width() - 1 - r) : -1;
+    }
+    constexpr int kTile = 64;
+    const int vw = visible.width(), vh = visible.height();
+    for (int y0 = 0; y0 < vh; y0 += kTile) {
+        const int y1 = std::min(vh, y0 + kTile);
+        for (int x0 = 0; x0 < vw; x0 += kTile) {
+            const int x1 = std::min(vw, x0 + kTile);
+            for (int y = y0; y < y1; ++y) {
+                const int sx = photoColumn[std::size_t(y)];
+                if (sx < 0)
+                    continue;
+                uint8_t *d = dst.row(visible.top() + y) + 3 * (visible.left() + x0);
+                for (int x = x0; x < x1; ++x, d += 3) {
+                    const int sy = photoRow[std::size_t(x)];
+                    if (sy < 0)
+                        continue;
+                    const uint8_t *p = photo.row(sy) + sx;
+                    d[0] = p[0];
+                    d[1] = p[1];
+                    d[2] = p[2];
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void StretchFramed(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRect &target, bool turned)
 {
     const int tw = target.width(), th = target.height();
     if (tw <= 0 || th <= 0 || f.width <= 0 || f.height <= 0 || photo.isEmpty())
@@ -25,6 +71,10 @@ void StretchFramed(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRe
     const QRect visible = target & QRect(0, 0, dst.width(), dst.height());
     if (visible.isEmpty())
         return;
+    if (turned) {
+        stretchTurned(dst, photo, f, target, visible);
+        return;
+    }
     // Source byte offset of each visible column, -1 where the framed picture is white.
     std::vector<int> columns(std::size_t(visible.width()));
     for (int x = visible.left(); x <= visible.right(); ++x) {
@@ -53,13 +103,13 @@ void StretchFramed(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRe
     }
 }
 
-int DrawSlot(Bitmap &page, Bitmap photo, const PageLayout &layout, int slot)
+int DrawSlot(Bitmap &page, const Bitmap &photo, const PageLayout &layout, int slot)
 {
-    if (TurnsForSlot(photo.width(), photo.height(), layout.perPage))
-        imaging::RotateQuarter(photo, false);
-    const Framing f = FrameFor(photo.width(), photo.height(), layout.perPage, layout.conversion);
+    const bool turn = TurnsForSlot(photo.width(), photo.height(), layout.perPage);
+    const int w = turn ? photo.height() : photo.width(), h = turn ? photo.width() : photo.height();
+    const Framing f = FrameFor(w, h, layout.perPage, layout.conversion);
     const QRect rect = SlotRect(layout, slot);
-    StretchFramed(page, photo, f, rect);
+    StretchFramed(page, photo, f, rect, turn);
     return SlotResolution(f.width, rect.width());
 }
 
@@ -92,14 +142,20 @@ SlotResolutions ComposePage(Bitmap &page, const PageLayout &layout, const std::v
     for (std::size_t slot = 0; slot < ids.size(); ++slot) {
         std::optional<Bitmap> photo = read(ids[slot]);
         if (photo)
-            resolutions[slot] = DrawSlot(page, std::move(*photo), layout, int(slot));
+            resolutions[slot] = DrawSlot(page, *photo, layout, int(slot));
     }
-    // The turn's temporary is as large as a photo: not kept between pages.
-    imaging::ReleaseScratchMemory();
     return resolutions;
 }
 
 std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id)
+{
+    const std::optional<QByteArray> bytes = ReadPhotoBytes(photoList, id);
+    if (!bytes)
+        return std::nullopt;
+    return jpeg::decode(*bytes);
+}
+
+std::optional<QByteArray> ReadPhotoBytes(db::Connection &photoList, qint32 id)
 {
     QString file;
     {
@@ -117,7 +173,7 @@ std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id)
     p.open();
     if (p.eof())
         return std::nullopt;
-    return jpeg::decode(p.bytes(QStringLiteral("Photo")));
+    return p.bytes(QStringLiteral("Photo"));
 }
 
 } // namespace mv::print

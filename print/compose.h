@@ -26,12 +26,14 @@ void PreparePage(Bitmap &page, const PageLayout &layout);
 // by picking pixels: target pixel (x, y) shows framed pixel
 // ((x - left) * f.width / target width, likewise for y). Framed pixels
 // outside the photo and target pixels outside dst are left as they are.
-void StretchFramed(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRect &target);
+// With `turned`, f frames the photo as a counter-clockwise quarter turn would
+// leave it, and the pixels are read through that turn from the photo as it is.
+void StretchFramed(Bitmap &dst, const Bitmap &photo, const Framing &f, const QRect &target, bool turned = false);
 
 // Turns, frames and stretches one photo into its slot of the page picture;
-// returns the slot's resolution in dots per inch. The photo is taken by
-// value because it is turned in place.
-int DrawSlot(Bitmap &page, Bitmap photo, const PageLayout &layout, int slot);
+// returns the slot's resolution in dots per inch. The turn is read through,
+// never made: a 24 MP photo is not copied once more.
+int DrawSlot(Bitmap &page, const Bitmap &photo, const PageLayout &layout, int slot);
 
 // The ids of the marked entries that fill page `page` (at most perPage).
 std::vector<qint32> PagePhotos(const std::vector<ThumbEntry> &thumbs, int page, int perPage);
@@ -49,5 +51,7 @@ SlotResolutions ComposePage(Bitmap &page, const PageLayout &layout, const std::v
 // file is left alone). nullopt when the photo has no Bases row or no Photos
 // row; engine and decoder errors are thrown.
 std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id);
+// The same photo's stored bytes, not decoded.
+std::optional<QByteArray> ReadPhotoBytes(db::Connection &photoList, qint32 id);
 
 } // namespace mv::print

@@ -1,6 +1,7 @@
 #include "print/compose.h"
 
 #include "catalog/catalog.h"
+#include "imaging/primitives.h"
 #include "platform/jpeg.h"
 #include "tests/support/test_support.h"
 
@@ -112,6 +113,31 @@ TEST(PrintCompose, OnePerPageTurnsCounterClockwiseAndBandsTheFrame)
     EXPECT_EQ(at(page, 100, 4508), (Colour{0, 0, 200}));
     EXPECT_EQ(at(page, 100, 4509), kWhite);
     EXPECT_EQ(at(page, 100, 4518), kWhite);
+}
+
+TEST(PrintCompose, ReadingThroughTheTurnEqualsTurningFirst)
+{
+    // Odd sizes, lying and upright, on 100 x 150 paper (small page picture)
+    // with its slot moved so the photo is cut at the page's edges as well.
+    for (const QSize size : {QSize(37, 23), QSize(23, 37), QSize(1, 5), QSize(300, 199)}) {
+        const Bitmap photo = test::randomBitmap(size.width(), size.height(), unsigned(size.width()));
+        for (int perPage : {1, 2, 4}) {
+            for (Conversion conversion : {Conversion::Shrink, Conversion::Expand}) {
+                const bool turn = TurnsForSlot(size.width(), size.height(), perPage);
+                Bitmap turned = photo;
+                if (turn)
+                    imaging::RotateQuarter(turned, false);
+                const Framing f = FrameFor(turned.width(), turned.height(), perPage, conversion);
+                for (const QRect target : {QRect(0, 0, 140, 210), QRect(-13, 7, 301, 95)}) {
+                    Bitmap expected = solid(200, 150, kGrey), got = expected;
+                    StretchFramed(expected, turned, f, target);
+                    StretchFramed(got, photo, f, target, turn);
+                    EXPECT_EQ(got, expected) << size.width() << "x" << size.height() << " per page " << perPage
+                                             << " target " << target.x() << "," << target.y();
+                }
+            }
+        }
+    }
 }
 
 TEST(PrintCompose, TwoPerPageExpandCutsAboveAndBelow)
