@@ -719,3 +719,14 @@ TEST(Cli, CheckRepairRemovesUnnamedImagesAndImagelessEntries)
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, offline);
 }
+
+TEST(Cli, LoadsNoWidgetLibrary)
+{
+    QProcess ldd;
+    ldd.start("ldd", {QStringLiteral(MARVISTO_SOURCE_DIR "/dist/Marvisto/marvisto-cli")});
+    ASSERT_TRUE(ldd.waitForFinished(60000));
+    const QString libs = QString::fromUtf8(ldd.readAllStandardOutput());
+    ASSERT_TRUE(libs.contains("libQt6Core")) << libs.toStdString();
+    EXPECT_FALSE(libs.contains("libQt6Widgets")) << libs.toStdString();
+    EXPECT_FALSE(libs.contains("libQt6PrintSupport")) << libs.toStdString();
+}

@@ -2,11 +2,15 @@
 #include "tools/cli/cli.h"
 
 #include "catalog/catalog.h"
+#include "platform/jpeg.h"
 #include "print/compose.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QThread>
+#include <deque>
+#include <future>
 
 namespace mv::cli {
 
@@ -51,6 +55,46 @@ print::PageLayout layoutFrom(QStringList &args)
     return l;
 }
 
+// Hands a page's photos to the composer in slot order. Their bytes are read
+// here, one after another (the connections stay on this thread); decoding,
+// the bulk of a page's work, runs on as many threads as there are cores, so
+// the next photo is ready while one is drawn.
+class PhotoPrefetch {
+public:
+    PhotoPrefetch(db::Connection &photoList, std::vector<qint32> ids)
+        : photoList_(photoList), ids_(std::move(ids)), ahead_(std::size_t(std::max(1, QThread::idealThreadCount())))
+    {
+    }
+    std::optional<Bitmap> next()
+    {
+        launch();
+        std::future<std::optional<Bitmap>> f = std::move(running_.front());
+        running_.pop_front();
+        std::optional<Bitmap> photo = f.get();
+        launch();
+        return photo;
+    }
+
+private:
+    void launch()
+    {
+        while (running_.size() < ahead_ && launched_ < ids_.size()) {
+            std::optional<QByteArray> bytes = print::ReadPhotoBytes(photoList_, ids_[launched_++]);
+            running_.push_back(std::async(std::launch::async, [bytes = std::move(bytes)]() -> std::optional<Bitmap> {
+                if (!bytes)
+                    return std::nullopt;
+                return jpeg::decode(*bytes);
+            }));
+        }
+    }
+
+    db::Connection &photoList_;
+    std::vector<qint32> ids_;
+    std::size_t ahead_;
+    std::size_t launched_ = 0;
+    std::deque<std::future<std::optional<Bitmap>>> running_;
+};
+
 int runPrint(Context &c, QStringList args)
 {
     const print::PageLayout layout = layoutFrom(args);
@@ -94,8 +138,9 @@ int runPrint(Context &c, QStringList args)
             writer.newPage();
         print::PreparePage(page, layout);
         qint32 missing = 0;
+        PhotoPrefetch photos(cat.ADOConnection1, print::PagePhotos(marked, p, layout.perPage));
         print::ComposePage(page, layout, marked, p, [&](qint32 id) {
-            std::optional<Bitmap> photo = print::ReadPhoto(cat.ADOConnection1, id);
+            std::optional<Bitmap> photo = photos.next();
             if (!photo && !missing)
                 missing = id;
             return photo;
