@@ -4,6 +4,7 @@
 // first thousand.
 //
 //   bench_import [photos=200] [long=10000]
+#include "bench/pictures.h"
 #include "catalog/catalog.h"
 #include "import/import_pipeline.h"
 #include "platform/files.h"
@@ -26,29 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-// Smooth shading, fine texture and sensor-like noise, so the entropy decoder
-// has a camera's share of work; seeds give different pictures.
-mv::Bitmap cameraLike(int width, int height, unsigned seed)
-{
-    mv::Bitmap b(width, height);
-    std::mt19937 random(seed);
-    const float p1 = 30.0f + float(seed % 17), p2 = 4.0f + float(seed % 5) * 0.7f;
-    std::vector<float> wave(std::size_t(width + height) * 2);
-    for (std::size_t i = 0; i < wave.size(); ++i)
-        wave[i] = std::sin(float(i) / p1) * 50.0f + std::sin(float(i) / p2) * 12.0f;
-    for (int y = 0; y < height; ++y) {
-        uint8_t *p = b.row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const float base = 120.0f + wave[std::size_t(x)] + wave[std::size_t(y) * 2];
-            for (int c = 0; c < 3; ++c) {
-                const float v = base * (0.8f + 0.15f * float(c)) + float(int(random() % 23) - 11);
-                p[c] = uint8_t(std::clamp(v, 0.0f, 255.0f));
-            }
-        }
-    }
-    return b;
-}
 
 QByteArray le16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
 QByteArray le32(quint32 v) { return le16(int(v & 0xFFFF)) + le16(int(v >> 16)); }
@@ -125,7 +103,7 @@ int main(int argc, char **argv)
     const int distinct = std::min(photos, 8);
     std::vector<QByteArray> pictures;
     for (int i = 0; i < distinct; ++i)
-        pictures.push_back(withExif(mv::jpeg::encode(cameraLike(4000, 3000, unsigned(i + 1)), 90), i));
+        pictures.push_back(withExif(mv::jpeg::encode(mv::bench::cameraLike(4000, 3000, unsigned(i + 1)), 90), i));
     QStringList files;
     double bytes = 0;
     for (int i = 0; i < photos; ++i) {
@@ -161,7 +139,7 @@ int main(int argc, char **argv)
     QStringList many;
     std::vector<QByteArray> smallPictures;
     for (int i = 0; i < 16; ++i)
-        smallPictures.push_back(withExif(mv::jpeg::encode(cameraLike(320, 240, unsigned(100 + i)), 90), i));
+        smallPictures.push_back(withExif(mv::jpeg::encode(mv::bench::cameraLike(320, 240, unsigned(100 + i)), 90), i));
     for (int i = 0; i < longRun; ++i) {
         const QString path = small.path() + QStringLiteral("/s%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
         writeFile(path, smallPictures[std::size_t(i % 16)]);
