@@ -604,7 +604,7 @@ TEST(Cli, PrintRefusalsLeaveNoPdf)
         {{"--pdf", pdf, "1", "77"}, 1, "photo 77: there is no photo with this id"},
         {{"--pdf", pdf, "1", "3"}, 1, "photo 3: Insert Disc Label as Travel  (File " + cat.travel + ")"},
         {{"--pdf", pdf, "5"}, 1, "photo 5: has no stored image to print"},
-        {{"--pdf", cat.folder.file("no/such/dir/p.pdf"), "1"}, 1, cat.folder.file("no/such/dir/p.pdf: ")},
+        {{"--pdf", cat.folder.file("no/such/dir/p.pdf"), "1"}, 1, "Cannot write file \"" + cat.folder.file("no/such/dir/p.pdf") + "\""},
     };
     for (const Case &c : cases) {
         const Outcome r = cat.run(QStringList{"print"} + c.args);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace mv::cli {
 
@@ -106,10 +105,7 @@ int runBackup(Context &c, QStringList args)
         connection.open();
         copy(connection, b.file, backupName(b, taken), QStringLiteral("Photos"));
     }
-    QSaveFile m(dir.filePath(QStringLiteral("manifest.txt")));
-    const QByteArray text = (manifest.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (!m.open(QIODevice::WriteOnly) || m.write(text) != text.size() || !m.commit())
-        throw Failure(QStringLiteral("%1: %2").arg(m.fileName(), m.errorString()));
+    files::writeWhole(dir.filePath(QStringLiteral("manifest.txt")), (manifest.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     return 0;
 }
 

@@ -2,12 +2,13 @@
 #include "tools/cli/cli.h"
 
 #include "catalog/catalog.h"
+#include "platform/files.h"
 #include "platform/jpeg.h"
 #include "print/compose.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QThread>
 #include <deque>
 #include <future>
@@ -119,10 +120,12 @@ int runPrint(Context &c, QStringList args)
         marked.push_back({qint32(id), true});
     }
 
-    QSaveFile file(*pdf);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("%1: %2").arg(*pdf, file.errorString()));
-    QPdfWriter writer(&file);
+    // The PDF is made in memory (the page pictures are embedded compressed)
+    // and then written whole or not at all.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("Marvisto"));
     // The page picture's own resolution: it lands on the page pixel for pixel.
     writer.setResolution(print::kPixelsPerInch);
@@ -130,7 +133,7 @@ int runPrint(Context &c, QStringList args)
         throw Failure(QStringLiteral("the page layout cannot be set"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw Failure(QStringLiteral("%1: the PDF cannot be started").arg(*pdf));
+        throw Failure(QStringLiteral("the PDF cannot be started"));
     Bitmap page;
     const int pages = print::PageCount(int(marked.size()), layout.perPage);
     for (int p = 0; p < pages; ++p) {
@@ -150,8 +153,9 @@ int runPrint(Context &c, QStringList args)
         painter.drawImage(print::PrintedTarget(writer.width(), writer.height()), page.view());
         err(QStringLiteral("print: page %1 of %2").arg(p + 1).arg(pages));
     }
-    if (!painter.end() || !file.commit())
-        throw Failure(QStringLiteral("%1: %2").arg(*pdf, file.errorString()));
+    if (!painter.end())
+        throw Failure(QStringLiteral("the PDF cannot be finished"));
+    files::writeWhole(*pdf, bytes);
     out(QStringLiteral("%1\t%2").arg(*pdf).arg(pages));
     return 0;
 }
