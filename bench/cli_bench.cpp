@@ -10,6 +10,7 @@
 //   bench_cli [photos=100] [rounds=2] [only=copy|export|print]
 #include "bench/pictures.h"
 #include "catalog/catalog.h"
+#include "platform/files.h"
 #include "platform/jpeg.h"
 #include "tools/cli/cli.h"
 
@@ -108,13 +109,20 @@ double insertBlobs(const QString &folder, const std::vector<QByteArray> &blobs)
     return ms;
 }
 
-double writeFiles(const QString &dir, const std::vector<QByteArray> &blobs)
+// Plain writes, or (whole) each file through a flushed temporary renamed
+// into place, as the program writes every file that matters.
+double writeFiles(const QString &dir, const std::vector<QByteArray> &blobs, bool whole)
 {
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     const auto start = Clock::now();
     for (std::size_t i = 0; i < blobs.size(); ++i) {
-        QFile f(dir + QStringLiteral("/A%1.jpg").arg(i));
+        const QString name = dir + QStringLiteral("/A%1.jpg").arg(i);
+        if (whole) {
+            files::writeWhole(name, blobs[i]);
+            continue;
+        }
+        QFile f(name);
         if (!f.open(QIODevice::WriteOnly) || f.write(blobs[i]) != blobs[i].size())
             std::exit(1);
     }
@@ -143,6 +151,7 @@ int main(int argc, char **argv)
     const QString only = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
     auto part = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     cli::installBatchUi();
+    cli::keepFreedMemory();
 
     QTemporaryDir work;
     const QString folder = work.path() + QLatin1Char('/');
@@ -180,7 +189,7 @@ int main(int argc, char **argv)
                 double(std::min_element(big.begin(), big.end(), [](auto &x, auto &y) { return x.size() < y.size(); })->size()) / 1e6,
                 double(std::max_element(big.begin(), big.end(), [](auto &x, auto &y) { return x.size() < y.size(); })->size()) / 1e6);
 
-    double insert = 1e300, copy = 1e300, move = 1e300, write = 1e300, exportMs = 1e300, decode = 1e300, print = 1e300;
+    double insert = 1e300, copy = 1e300, move = 1e300, write = 1e300, writeWhole = 1e300, exportMs = 1e300, decode = 1e300, print = 1e300;
     for (int r = 0; r < rounds; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
         if (part("copy")) {
@@ -198,7 +207,8 @@ int main(int argc, char **argv)
         }
         }
         if (part("export")) {
-        write = std::min(write, writeFiles(folder + QStringLiteral("anchor-files"), blobs));
+        write = std::min(write, writeFiles(folder + QStringLiteral("anchor-files"), blobs, false));
+        writeWhole = std::min(writeWhole, writeFiles(folder + QStringLiteral("anchor-files"), blobs, true));
         QDir(folder + QStringLiteral("export")).removeRecursively();
         QDir().mkpath(folder + QStringLiteral("export"));
         exportMs = std::min(exportMs, runCommand(folder, QStringList{QStringLiteral("export"), QStringLiteral("--stem"),
@@ -219,7 +229,10 @@ int main(int argc, char **argv)
         line("move (marvisto-cli move)", move, "SQLite inserts", insert, 1.5);
     }
     if (part("export"))
+    {
         line("export (marvisto-cli export)", exportMs, "writing the bytes to files", write, 1.3);
+        line("export (marvisto-cli export)", exportMs, "the same, each file flushed", writeWhole, 1.3);
+    }
     if (part("print"))
         line("print, one A4 page of four", print, "four full decodes", decode, 1.3);
     return 0;

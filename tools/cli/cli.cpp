@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <cstdio>
+#include <malloc.h>
 
 namespace mv::cli {
 
@@ -136,6 +137,12 @@ BatchUi &batchUi()
 } // namespace
 
 void installBatchUi() { ui::setDelegate(&batchUi()); }
+
+void keepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
 
 QStringList takeUiMessages() { return std::exchange(batchUi().errors, {}); }
 

@@ -74,6 +74,10 @@ std::vector<qint64> photoIds(const QStringList &args);
 // to its questions; refusals and the prompt for a missing disc are kept as
 // errors until taken.
 void installBatchUi();
+// Batch commands take one photo of several megabytes after another: the freed
+// heap is kept for the next one instead of being returned to the system and
+// faulted in again page by page.
+void keepFreedMemory();
 QStringList takeUiMessages();
 
 // A registered PhotoBase file as the tool reports it.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+
 namespace {
 
 using namespace mv;
@@ -23,6 +24,7 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
+    cli::keepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marvisto"));
     QStringList args = QCoreApplication::arguments().mid(1);
