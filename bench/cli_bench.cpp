@@ -10,6 +10,7 @@
 //   bench_cli [photos=100] [rounds=2] [only=copy|export|print]
 #include "bench/pictures.h"
 #include "catalog/catalog.h"
+#include "operations/photo_operations.h"
 #include "platform/files.h"
 #include "platform/jpeg.h"
 #include "tools/cli/cli.h"
@@ -40,19 +41,6 @@ QByteArray variant(const QByteArray &jpegBytes, int n)
     const QByteArray text = "photo " + QByteArray::number(n);
     const int len = int(text.size()) + 2;
     return jpegBytes.left(2) + QByteArray("\xFF\xFE", 2) + char(len >> 8) + char(len & 0xFF) + text + jpegBytes.mid(2);
-}
-
-void store(const QString &file, qint64 id, const QByteArray &bytes)
-{
-    db::Connection c(db::connectionText(file));
-    c.open();
-    db::Query q(&c, db::CursorType::Dynamic);
-    q.setSql(sql::kEmptyPhoto);
-    q.open();
-    q.append();
-    q.setValue(QStringLiteral("Id"), id);
-    q.setValue(QStringLiteral("Photo"), bytes);
-    q.post();
 }
 
 // Runs a command of the batch tool in this process; its stdout is dropped.
@@ -175,11 +163,11 @@ int main(int argc, char **argv)
         cat.createPhotoBaseFile(c);
         for (int i = 0; i < photos; ++i) {
             cat.ADOConnection1.execute(QStringLiteral("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(i + 1));
-            store(pb1, i + 1, blobs[std::size_t(i)]);
+            StoreImage(pb1, i + 1, blobs[std::size_t(i)]);
         }
         for (int k = 0; k < 4; ++k) {
             cat.ADOConnection1.execute(QStringLiteral("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(1001 + k));
-            store(pb1, 1001 + k, big[std::size_t(k)]);
+            StoreImage(pb1, 1001 + k, big[std::size_t(k)]);
         }
     }
     QStringList ids;

@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "operations/photo_operations.h"
 #include "imaging/imaging.h"
 #include "imaging/track3.h"
 #include "platform/jpeg.h"
@@ -70,23 +71,11 @@ struct Catalogue {
                                          .arg(id)
                                          .arg(baseOf[id]));
             if (baseOf[id] != 4)
-                store(base(baseOf[id]), id, images[id]);
+                StoreImage(base(baseOf[id]), id, images[id]);
         }
         c.ADOConnection1.execute("insert into ListPhoto (id, Base, Date, Albums, Themes, Rank, Video, Exif) values "
                                  "(5, 1, '2005:01:01 00:00:00', 1, 1, 0, 1, '" + folder.file("clip.avi") + "')");
         test::writeFile(folder.file("clip.avi"), "RIFF....AVI ");
-    }
-    static void store(const QString &file, qint64 id, const QByteArray &bytes)
-    {
-        db::Connection c(db::connectionText(file));
-        c.open();
-        db::Query q(&c, db::CursorType::Dynamic);
-        q.setSql(sql::kEmptyPhoto);
-        q.open();
-        q.append();
-        q.setValue("Id", id);
-        q.setValue("Photo", bytes);
-        q.post();
     }
     // id -> (Base, Rank, Albums, Text) of every entry.
     std::map<qint64, QStringList> entries() const
@@ -345,7 +334,7 @@ TEST(Cli, NewBaseMakesAndRegistersAFileButNeverReplacesOne)
         EXPECT_EQ(c.QVListB.text("File"), file);
         EXPECT_EQ(c.QVListB.text("Label"), file.right(15));
         EXPECT_FALSE(c.QVListB.boolValue("ReadOnly"));
-        Catalogue::store(file, 7, "\xFF\xD8 kept");
+        StoreImage(file, 7, "\xFF\xD8 kept");
     }
     r = cli({"--folder", folder.path(), "new-base", folder.file("Travel")});
     EXPECT_EQ(r.code, 1);
@@ -408,7 +397,7 @@ TEST(Cli, CopyMoveAndDeleteDoEachGivenPhotoAndReportTheOthers)
         c.openAtStartup();
         c.ADOConnection1.execute("update ListPhoto set Base=3 where id=6");
     }
-    Catalogue::store(cat.base(3), 6, "\xFF\xD8 six");
+    StoreImage(cat.base(3), 6, "\xFF\xD8 six");
     r = cat.run({"delete", "2", "6", "3", "42"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "2\n6\n");
@@ -537,7 +526,7 @@ TEST(Cli, PrintWritesOnePdfPagePerComposedPageWithThePicturesInTheirSlots)
             QImage img(200, 300, QImage::Format_RGB32);
             img.fill(colours[id - 1]);
             c.ADOConnection1.execute(QString("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(id));
-            Catalogue::store(folder.file("PhotoBase1.mdb"), id, jpeg::encode(Bitmap::fromImage(img), 95));
+            StoreImage(folder.file("PhotoBase1.mdb"), id, jpeg::encode(Bitmap::fromImage(img), 95));
         }
     }
     // Slots in page-picture pixels at 400 per inch (A4 and 100 x 150 with
@@ -624,7 +613,7 @@ TEST(Cli, CompactGivesTheSpaceOfMovedPhotosBack)
         c.openAtStartup();
         for (int id = 10; id < 50; ++id) {
             c.ADOConnection1.execute(QString("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(id));
-            Catalogue::store(cat.base(1), id, photo(120, 80, unsigned(id)));
+            StoreImage(cat.base(1), id, photo(120, 80, unsigned(id)));
         }
     }
     QStringList half;
@@ -686,11 +675,11 @@ TEST(Cli, CheckRepairRemovesUnnamedImagesAndImagelessEntries)
         // image in PhotoBase1 may be the only copy.
         c.ADOConnection1.execute("insert into ListPhoto (id, Base, Video) values (7, 1, 0), (8, 2, 0), (9, 4, 0)");
     }
-    Catalogue::store(cat.base(1), 50, photo(64, 64, 50));
-    Catalogue::store(cat.base(1), 8, photo(64, 64, 8));
-    Catalogue::store(cat.base(2), 8, photo(64, 64, 8));
-    Catalogue::store(cat.base(1), 9, photo(64, 64, 9));
-    Catalogue::store(cat.base(3), 60, photo(64, 64, 60)); // read-only file: left by delete on purpose
+    StoreImage(cat.base(1), 50, photo(64, 64, 50));
+    StoreImage(cat.base(1), 8, photo(64, 64, 8));
+    StoreImage(cat.base(2), 8, photo(64, 64, 8));
+    StoreImage(cat.base(1), 9, photo(64, 64, 9));
+    StoreImage(cat.base(3), 60, photo(64, 64, 60)); // read-only file: left by delete on purpose
     const auto size = [&](qint64 id) { return test::storedPhotos(cat.base(1)).at(id).size(); };
     const QString offline = "offline: PhotoBase 4 (Travel): " + cat.travel + " is not present\n";
     const QString found = "photo 7: no image in " + cat.base(1) + "\n" +

@@ -72,6 +72,14 @@ std::optional<QString> takeOption(QStringList &args, const QString &name)
     return value;
 }
 
+QString needOption(QStringList &args, const QString &name, const char *command, const char *what)
+{
+    const std::optional<QString> v = takeOption(args, name);
+    if (!v || v->isEmpty())
+        throw usage(QStringLiteral("%1 needs %2 %3").arg(QLatin1String(command), name, QLatin1String(what)));
+    return *v;
+}
+
 bool takeFlag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
 
 void expectCount(const QStringList &args, int count, const char *what)

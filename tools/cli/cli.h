@@ -59,6 +59,9 @@ int toIntIn(const QString &text, const char *what, int low, int high);
 double toDouble(const QString &text, const char *what);
 // Takes "--name VALUE" out of args; empty when absent.
 std::optional<QString> takeOption(QStringList &args, const QString &name);
+// Takes "--name VALUE" out of args; a usage error "COMMAND needs --name WHAT"
+// when it is absent or empty.
+QString needOption(QStringList &args, const QString &name, const char *command, const char *what);
 bool takeFlag(QStringList &args, const QString &name);
 void expectCount(const QStringList &args, int count, const char *what);
 void rejectOptions(const QStringList &args);

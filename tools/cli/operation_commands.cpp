@@ -76,13 +76,11 @@ int runDelete(Context &c, QStringList args)
 
 int runCopy(Context &c, QStringList args)
 {
-    const std::optional<QString> to = takeOption(args, QStringLiteral("--to"));
-    if (!to)
-        throw usage(QStringLiteral("copy needs --to BASE"));
+    const QString to = needOption(args, QStringLiteral("--to"), "copy", "BASE");
     const std::vector<qint64> ids = photoIds(args);
     Catalog &cat = c.catalog();
     const std::vector<BaseFile> bases = registeredBases(cat);
-    const BaseFile &dest = destination(bases, *to, "--to", true);
+    const BaseFile &dest = destination(bases, to, "--to", true);
     PhotoOperations ops(cat);
     qint64 next = cat.NextPhotoId();
     return eachPhoto(
@@ -144,9 +142,7 @@ int runMove(Context &c, QStringList args)
 
 int runExport(Context &c, QStringList args)
 {
-    const std::optional<QString> stem = takeOption(args, QStringLiteral("--stem"));
-    if (!stem || stem->isEmpty())
-        throw usage(QStringLiteral("export needs --stem PATH"));
+    const QString stem = needOption(args, QStringLiteral("--stem"), "export", "PATH");
     const std::vector<qint64> ids = photoIds(args);
     Catalog &cat = c.catalog();
     const std::vector<BaseFile> bases = registeredBases(cat);
@@ -154,7 +150,7 @@ int runExport(Context &c, QStringList args)
     return eachPhoto(
         cat, ids,
         [&](std::size_t k, qint64 id) {
-            const QString name = *stem + QString::number(k) + QStringLiteral(".jpg");
+            const QString name = stem + QString::number(k) + QStringLiteral(".jpg");
             // Export opens the file without a prompt; a missing disc is named
             // as the other commands name it rather than as a failed open.
             const BaseFile *b = findBase(bases, cat.QEListF.intValue(QStringLiteral("Base")));

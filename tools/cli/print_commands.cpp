@@ -99,9 +99,7 @@ private:
 int runPrint(Context &c, QStringList args)
 {
     const print::PageLayout layout = layoutFrom(args);
-    const std::optional<QString> pdf = takeOption(args, QStringLiteral("--pdf"));
-    if (!pdf || pdf->isEmpty())
-        throw usage(QStringLiteral("print needs --pdf OUT.pdf"));
+    const QString pdf = needOption(args, QStringLiteral("--pdf"), "print", "OUT.pdf");
     const std::vector<qint64> ids = photoIds(args);
     Catalog &cat = c.catalog();
 
@@ -155,8 +153,8 @@ int runPrint(Context &c, QStringList args)
     }
     if (!painter.end())
         throw Failure(QStringLiteral("the PDF cannot be finished"));
-    files::writeWhole(*pdf, bytes);
-    out(QStringLiteral("%1\t%2").arg(*pdf).arg(pages));
+    files::writeWhole(pdf, bytes);
+    out(QStringLiteral("%1\t%2").arg(pdf).arg(pages));
     return 0;
 }
 
