@@ -467,7 +467,6 @@ TEST(Cli, ExportWritesTheStoredBytesNamedByPosition)
 TEST(Cli, DiscsListsTheFilesThePhotosNeed)
 {
     Catalogue cat;
-    QFile::setPermissions(cat.base(2), QFile::ReadOwner);
     const Outcome r = cat.run({"discs", "3", "1", "4", "2", "5", "8", "3"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "4\tTravel\t" + cat.travel + "\toffline\twritable\t2\n"
