@@ -14,7 +14,6 @@ namespace mv {
 
 namespace {
 
-const QString kPhotoFilter = QStringLiteral("JPeg File (*.jpg)|*.jpg|Video File (*.avi)|*.avi");
 const QString kBaseFilter = QStringLiteral("Access base (*.mdb)|*.mdb");
 
 } // namespace
@@ -133,7 +132,7 @@ void TFormImport::CheckBox1Click()
     DBLookupComboBox3->setEnabled(on);
 }
 
-void TFormImport::Button1Click() { chooseSources(kPhotoFilter); }
+void TFormImport::Button1Click() { chooseSources(ImportFileFilter()); }
 void TFormImport::Button4Click() { chooseSources(kBaseFilter); }
 
 void TFormImport::chooseSources(const QString &filter)

@@ -1,4 +1,5 @@
-// The video player, on small AVI files made for the test with GStreamer.
+// The video player, on small AVI, MP4 and MOV files made for the test with
+// GStreamer.
 
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
@@ -15,8 +16,9 @@ using namespace mv;
 
 namespace {
 
-// Makes a 2-second 160 x 120 AVI; the encoder and sound are chosen per case.
-bool makeAvi(const QString &path, const QString &encoder, bool sound, QString *why)
+// Makes a 2-second 160 x 120 video; the encoder, container and sound are
+// chosen per case.
+bool makeVideo(const QString &path, const QString &encoder, const QString &muxer, bool sound, QString *why)
 {
     const QString gst = QStandardPaths::findExecutable("gst-launch-1.0");
     if (gst.isEmpty()) {
@@ -24,7 +26,7 @@ bool makeAvi(const QString &path, const QString &encoder, bool sound, QString *w
         return false;
     }
     QStringList args{"-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
-                     "!", encoder, "!", "avimux", "name=m", "!", "filesink", "location=" + path};
+                     "!", encoder, "!", muxer, "name=m", "!", "filesink", "location=" + path};
     if (sound)
         args << "audiotestsrc" << "num-buffers=20" << "!" << "audio/x-raw,rate=22050,channels=1,format=S16LE" << "!"
              << "m.";
@@ -54,7 +56,7 @@ TEST(Player, PlaysAviFilesSizedFromTheVideoAndClosesAtTheEnd)
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString(c.name) + ".avi");
         QString why;
-        if (!makeAvi(path, c.encoder, c.sound, &why))
+        if (!makeVideo(path, c.encoder, "avimux", c.sound, &why))
             GTEST_SKIP() << why.toStdString();
         test::ScriptedUi ui;
         TFormPlayer player;
@@ -65,6 +67,34 @@ TEST(Player, PlaysAviFilesSizedFromTheVideoAndClosesAtTheEnd)
         EXPECT_EQ(player.videoSize(), QSize(160, 120)) << c.name;
         EXPECT_EQ(player.size(), QSize(170, 163)) << c.name;
         EXPECT_EQ(player.Timer1->interval(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isVisible(), 20000);
+    }
+}
+
+// What phones and cameras record today, in the containers they use.
+TEST(Player, PlaysMp4AndMovFiles)
+{
+    struct Case {
+        const char *name, *encoder, *muxer;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"phone.mp4", "avenc_mpeg4", "mp4mux", false},
+        {"camera.MOV", "avenc_mpeg4", "qtmux", true},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(c.name);
+        QString why;
+        if (!makeVideo(path, c.encoder, c.muxer, c.sound, &why))
+            GTEST_SKIP() << why.toStdString();
+        test::ScriptedUi ui;
+        TFormPlayer player;
+        player.FileName = path;
+        player.show();
+        QTRY_VERIFY_WITH_TIMEOUT(player.videoSize().isValid() || !ui.shown.empty(), 15000);
+        EXPECT_TRUE(ui.texts().isEmpty()) << c.name << ": " << ui.texts().join("; ").toStdString();
+        EXPECT_EQ(player.videoSize(), QSize(160, 120)) << c.name;
         QTRY_VERIFY_WITH_TIMEOUT(!player.isVisible(), 20000);
     }
 }
