@@ -1,5 +1,6 @@
 #include "import/formimport.h"
 
+#include "import/video_date.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -173,6 +174,7 @@ void TFormImport::Button2Click()
         callbacks.status = hooks_.status;
         callbacks.repaint = hooks_.repaintMain;
         callbacks.progress = [this](int file, int files, int photo, int photos) { showProgress(file, files, photo, photos); };
+        callbacks.videoDate = VideoRecordingDate;
         ImportPipeline pipeline(catalog_, callbacks);
         const ImportEnd end = pipeline.run(files_, source, CheckBox1->isChecked());
         // After these two refusals the source has to be chosen again.

@@ -249,7 +249,10 @@ void ImportPipeline::storePrepared(const PreparedFile &file)
     }
     if (file.video) {
         const bool video = true;
-        recorded(storeIndex(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video), file.path);
+        // Asked here, on the calling thread: the media library needs its loop.
+        const QString recordedOn = callbacks_.videoDate ? callbacks_.videoDate(file.path) : QString();
+        const QString &date = recordedOn.isEmpty() ? file.date : recordedOn;
+        recorded(storeIndex(catalog_.NextPhotoId(), date, file.exif, file.thumbnail, &video), file.path);
         return;
     }
     const bool video = false;

@@ -25,6 +25,9 @@ struct ImportCallbacks {
     // A catalogue entry is complete (index record and, for a photo, its
     // image): its id and the file it came from.
     std::function<void(qint64 id, const QString &file)> recorded;
+    // The recording date text a video's container holds, empty for none;
+    // without it (or when empty) a video is dated by its file time.
+    std::function<QString(const QString &path)> videoDate;
 };
 
 enum class ImportSource { Files, PhotoBase };

@@ -177,6 +177,22 @@ void patchExif(QByteArray &tiffBytes, const CarryOptions &options)
         tiffBytes.truncate(qsizetype(start));
 }
 
+// XMP repeats the tag as tiff:Orientation="6" or <tiff:Orientation>6<...;
+// the one digit becomes 1, so the segment keeps its length.
+void patchXmpOrientation(QByteArray &xmp)
+{
+    static const QByteArray name("tiff:Orientation");
+    for (qsizetype at = xmp.indexOf(name); at >= 0; at = xmp.indexOf(name, at + name.size())) {
+        qsizetype digit = at + name.size();
+        while (digit < xmp.size() && (xmp[digit] == '=' || xmp[digit] == '"' || xmp[digit] == '\'' || xmp[digit] == '>'
+                                      || xmp[digit] == ' '))
+            ++digit;
+        if (digit < xmp.size() && xmp[digit] >= '2' && xmp[digit] <= '8'
+            && (digit + 1 >= xmp.size() || xmp[digit + 1] < '0' || xmp[digit + 1] > '9'))
+            xmp[digit] = '1';
+    }
+}
+
 void appendSegment(QByteArray &out, uint8_t marker, const QByteArray &payload)
 {
     const qsizetype length = payload.size() + 2;
@@ -217,6 +233,8 @@ QByteArray carryMetadata(const QByteArray &encoded, const QByteArray &original, 
             QByteArray tiff = payload.mid(6);
             patchExif(tiff, options);
             payload = payload.left(6) + tiff;
+        } else if (options.pixelsUpright && startsWith(original, s, kXmpHeader, sizeof kXmpHeader)) {
+            patchXmpOrientation(payload);
         }
         appendSegment(carried, s.marker, payload);
         return true;

@@ -1,6 +1,6 @@
 #include "platform/ui_widgets.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ Answer WidgetDelegate::message(Icon icon, const QString &text, Buttons buttons)
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
     case Icon::Question: box.setIcon(QMessageBox::Question); break;
     }
-    QAbstractButton *locate = nullptr;
+    QPushButton *locate = nullptr;
     if (buttons == Buttons::OkCancel || buttons == Buttons::OkLocateCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);

@@ -151,3 +151,29 @@ TEST(JpegMetadata, OrientationAndThumbnailAreKeptWhenAskedTo)
     EXPECT_EQ(exifTiff(saved), exifTiff(tagged));
     EXPECT_EQ(jpeg::readOrientation(jpeg::carryMetadata(encoded, tagged)), 1);
 }
+
+TEST(JpegMetadata, XmpOrientationFollowsTheExifOne)
+{
+    const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29)
+                           + "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\" tiff:Make=\"X\"/>"
+                             "<tiff:Orientation>8</tiff:Orientation><dc:note>tiff:Orientation 12</dc:note></x:xmpmeta>";
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((xmp.size() + 2) >> 8)).append(char((xmp.size() + 2) & 0xFF)).append(xmp);
+    const QByteArray tagged = test::quadrantsJpeg(6);
+    const QByteArray original = tagged.left(2) + segment + tagged.mid(2);
+    const QByteArray encoded = jpeg::encode(test::randomBitmap(16, 8, 3));
+
+    auto carriedXmp = [](const QByteArray &file) {
+        for (const Segment &s : segments(file))
+            if (s.payload.startsWith("http://ns.adobe.com/xap/1.0/"))
+                return s.payload;
+        return QByteArray();
+    };
+    QByteArray expected = xmp;
+    expected.replace("tiff:Orientation=\"6\"", "tiff:Orientation=\"1\"");
+    expected.replace("<tiff:Orientation>8<", "<tiff:Orientation>1<");
+    EXPECT_EQ(carriedXmp(jpeg::carryMetadata(encoded, original)), expected);
+    jpeg::CarryOptions asStored;
+    asStored.pixelsUpright = false;
+    EXPECT_EQ(carriedXmp(jpeg::carryMetadata(encoded, original, asStored)), xmp);
+}

@@ -41,44 +41,17 @@ bool makeVideo(const QString &path, const QString &encoder, const QString &muxer
 
 } // namespace
 
-TEST(Player, PlaysAviFilesSizedFromTheVideoAndClosesAtTheEnd)
-{
-    struct Case {
-        const char *name, *encoder;
-        bool sound;
-    };
-    const Case cases[] = {
-        {"mjpeg", "jpegenc", false},
-        {"mjpeg-sound", "jpegenc", true},
-        {"mpeg4-sound", "avenc_mpeg4", true},
-    };
-    QTemporaryDir dir;
-    for (const Case &c : cases) {
-        const QString path = dir.filePath(QString(c.name) + ".avi");
-        QString why;
-        if (!makeVideo(path, c.encoder, "avimux", c.sound, &why))
-            GTEST_SKIP() << why.toStdString();
-        test::ScriptedUi ui;
-        TFormPlayer player;
-        player.FileName = path;
-        player.show();
-        QTRY_VERIFY_WITH_TIMEOUT(player.videoSize().isValid() || !ui.shown.empty(), 15000);
-        EXPECT_TRUE(ui.texts().isEmpty()) << c.name << ": " << ui.texts().join("; ").toStdString();
-        EXPECT_EQ(player.videoSize(), QSize(160, 120)) << c.name;
-        EXPECT_EQ(player.size(), QSize(170, 163)) << c.name;
-        EXPECT_EQ(player.Timer1->interval(), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isVisible(), 20000);
-    }
-}
-
-// What phones and cameras record today, in the containers they use.
-TEST(Player, PlaysMp4AndMovFiles)
+// AVI as ever, and MP4 and MOV as phones and cameras record today.
+TEST(Player, PlaysVideoFilesSizedFromTheVideoAndClosesAtTheEnd)
 {
     struct Case {
         const char *name, *encoder, *muxer;
         bool sound;
     };
     const Case cases[] = {
+        {"mjpeg.avi", "jpegenc", "avimux", false},
+        {"mjpeg-sound.avi", "jpegenc", "avimux", true},
+        {"mpeg4-sound.avi", "avenc_mpeg4", "avimux", true},
         {"phone.mp4", "avenc_mpeg4", "mp4mux", false},
         {"camera.MOV", "avenc_mpeg4", "qtmux", true},
     };
@@ -95,6 +68,8 @@ TEST(Player, PlaysMp4AndMovFiles)
         QTRY_VERIFY_WITH_TIMEOUT(player.videoSize().isValid() || !ui.shown.empty(), 15000);
         EXPECT_TRUE(ui.texts().isEmpty()) << c.name << ": " << ui.texts().join("; ").toStdString();
         EXPECT_EQ(player.videoSize(), QSize(160, 120)) << c.name;
+        EXPECT_EQ(player.size(), QSize(170, 163)) << c.name;
+        EXPECT_EQ(player.Timer1->interval(), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!player.isVisible(), 20000);
     }
 }
