@@ -35,19 +35,19 @@ void importThroughTheDialog(test::WiredProgram &program, const QStringList &chos
     EXPECT_TRUE(program.stepsDone());
 }
 
-// A 1-second 160 x 120 video in `muxer`'s container, recorded (as its tags
-// say) at `recorded`; false with the reason when GStreamer cannot make it.
-bool makeVideo(const QString &path, const QString &muxer, const QDateTime &recorded, QString *why)
+// A 1-second 160 x 120 video in `muxer`'s container; the muxer writes the
+// time it ran as the recording date. False with the reason when GStreamer
+// cannot make it.
+bool makeVideo(const QString &path, const QString &muxer, QString *why)
 {
     const QString gst = QStandardPaths::findExecutable("gst-launch-1.0");
     if (gst.isEmpty()) {
         *why = "gst-launch-1.0 is not installed (Debian: gstreamer1.0-tools)";
         return false;
     }
-    const QString tag = "datetime=(GstDateTime)" + recorded.toUTC().toString("yyyy-MM-ddThh:mm:ssZ");
     QProcess p;
     p.start(gst, {"-q", "videotestsrc", "num-buffers=20", "!", "video/x-raw,width=160,height=120,framerate=20/1", "!",
-                  "avenc_mpeg4", "!", "taginject", "tags=" + tag, "!", muxer, "!", "filesink", "location=" + path});
+                  "avenc_mpeg4", "!", muxer, "!", "filesink", "location=" + path});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         *why = "GStreamer cannot make the " + muxer + " file: " + QString::fromLocal8Bit(p.readAllStandardError());
         return false;
@@ -126,21 +126,31 @@ TEST(WiredCameras, OneImportPassTakesPhotosAndVideosAndRefusesTheRest)
 TEST(WiredCameras, Mp4AndMovVideosAreImportedWithTheirRecordingDate)
 {
     test::WiredProgram program;
-    const QDateTime recorded(QDate(2019, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-2);
     const QString mp4 = program.files.path() + "/phone.mp4", mov = program.files.path() + "/camera.MOV";
     QString why;
-    if (!makeVideo(mp4, "mp4mux", recorded, &why) || !makeVideo(mov, "qtmux", recorded, &why))
+    if (!makeVideo(mp4, "mp4mux", &why) || !makeVideo(mov, "qtmux", &why))
         GTEST_SKIP() << why.toStdString();
+    const QDateTime end = QDateTime::currentDateTime().addSecs(2);
     const QString plain = program.files.path() + "/untagged.mkv";
     ASSERT_TRUE(test::writeFile(plain, "not a real video"));
+    // Copied off a card years later: the file times say nothing of the recording.
+    const QDateTime copied(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const QString &f : {mp4, mov, plain}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(copied, QFileDevice::FileModificationTime));
+    }
     importThroughTheDialog(program, {mp4, mov, plain});
 
     const auto entries = program.entries();
     ASSERT_EQ(entries.size(), 3u) << program.ui.texts().join("\n").toStdString();
-    const QString recordedText = recorded.toLocalTime().toString("yyyy:MM:dd hh:mm:ss");
-    EXPECT_EQ(entries[0].date, recordedText);
-    EXPECT_EQ(entries[1].date, recordedText);
-    EXPECT_EQ(entries[2].date, files::modificationTimeText(plain));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QDateTime date = QDateTime::fromString(entries[i].date, "yyyy:MM:dd hh:mm:ss");
+        EXPECT_TRUE(date >= start.addMSecs(-start.time().msec()) && date <= end)
+            << entries[i].date.toStdString() << " is not the time the file was made";
+    }
+    EXPECT_EQ(entries[2].date, "2001:02:03 04:05:06") << "no recording date: the file time";
     for (const auto &e : entries) {
         EXPECT_TRUE(e.video);
         EXPECT_EQ(jpeg::readSize(e.thumbnail), QSize(100, 66)) << "the stock video picture";

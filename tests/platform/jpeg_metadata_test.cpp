@@ -27,6 +27,8 @@ std::vector<Segment> segments(const QByteArray &b)
         if (marker == 0xDA || marker == 0xD9)
             break;
         const int length = uint8_t(b[pos + 2]) << 8 | uint8_t(b[pos + 3]);
+        if (length < 2)
+            break;
         out.push_back({marker, b.mid(pos + 4, length - 2)});
         pos += 2 + length;
     }
@@ -53,6 +55,8 @@ uint32_t thumbnailDirectory(const QByteArray &tiff)
     const bool big = tiff.startsWith("MM");
     auto at = [&](qsizetype i, int n) {
         uint32_t v = 0;
+        if (i < 0 || i + n > tiff.size())
+            return v;
         for (int k = 0; k < n; ++k)
             v |= uint32_t(uint8_t(tiff[i + (big ? k : n - 1 - k)])) << (8 * (n - 1 - k));
         return v;

@@ -107,6 +107,7 @@ TEST_F(ViewerCamera, SavingAnEditedCameraPhotoKeepsItsExif)
         EXPECT_EQ(date1, date0);
         EXPECT_EQ(summary1, summary0);
         EXPECT_EQ(jpeg::readOrientation(stored), 1);
-        EXPECT_EQ(sizeOf(jpeg::decode(stored)), sizeOf(v->working)) << "the turned picture is stored";
+        const QSize upright = imaging::UprightSize(jpeg::readOrientation(original), sizeOf(jpeg::decode(original)));
+        EXPECT_EQ(sizeOf(jpeg::decode(stored)), upright.transposed()) << "the turned picture is stored";
     }
 }
