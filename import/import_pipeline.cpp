@@ -41,10 +41,6 @@ const QByteArray &videoThumbnail()
     return thumb;
 }
 
-} // namespace
-
-namespace {
-
 // The one list of what the import takes; the filter and the rule read it.
 const QStringList kPhotoExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
                                    QStringLiteral("jfif")};
@@ -111,7 +107,7 @@ PreparedFile PrepareImportFile(const QString &path, bool honourOrientation)
     }
     if (p.video) {
         p.date = files::modificationTimeText(path);
-        p.exif = QFileInfo(path).absoluteFilePath();
+        p.exif = fullPath;
         p.thumbnail = videoThumbnail();
         return p;
     }
