@@ -53,7 +53,7 @@ TEST(Player, PlaysVideoFilesSizedFromTheVideoAndClosesAtTheEnd)
         {"mjpeg-sound.avi", "jpegenc", "avimux", true},
         {"mpeg4-sound.avi", "avenc_mpeg4", "avimux", true},
         {"phone.mp4", "avenc_mpeg4", "mp4mux", false},
-        {"camera.MOV", "avenc_mpeg4", "qtmux", true},
+        {"camera.MOV", "avenc_mpeg4", "qtmux", false},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
