@@ -22,10 +22,11 @@ using namespace mv;
 namespace {
 
 // Runs the import dialog from the main window's command on `chosen`, as the
-// user picks them in the file dialog and confirms.
+// user picks them in the file dialog and confirms. File dialogs already
+// scripted answer the later requests.
 void importThroughTheDialog(test::WiredProgram &program, const QStringList &chosen)
 {
-    program.ui.files = {chosen};
+    program.ui.files.push_front(chosen);
     program.whenShown<TFormImport>([&](TFormImport &dialog) {
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
         QTest::mouseClick(dialog.Button2, Qt::LeftButton);
@@ -220,14 +221,8 @@ TEST(WiredCameras, DiscPromptLocatesAPhotoBaseFileThatMovedAndTheImportGoesOn)
     const QStringList next = program.writePhotos(1);
     using A = ui::Answer;
     program.ui.answers = {A::Ok, A::Locate, A::Ok, A::Locate};
-    program.ui.files = {next, {unrelated}, {moved}};
-    program.whenShown<TFormImport>([&](TFormImport &dialog) {
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
-        dialog.close();
-    });
-    program.trigger(program.form().ActImportPhoto);
-    ASSERT_TRUE(program.stepsDone());
+    program.ui.files = {{unrelated}, {moved}}; // the Locate... dialogs
+    importThroughTheDialog(program, next);
 
     const QString prompt = "Insert Disc Label as " + Catalog::labelFor(registered) + "  (File " + registered + ")";
     const QStringList texts = program.ui.texts();
