@@ -1,5 +1,7 @@
 #include "print/compose.h"
 
+#include "imaging/orientation.h"
+#include "imaging/primitives.h"
 #include "platform/jpeg.h"
 
 #include <algorithm>
@@ -144,15 +146,17 @@ SlotResolutions ComposePage(Bitmap &page, const PageLayout &layout, const std::v
         if (photo)
             resolutions[slot] = DrawSlot(page, *photo, layout, int(slot));
     }
+    // Turning a photo upright may leave a spare raster as large as a photo.
+    imaging::ReleaseScratchMemory();
     return resolutions;
 }
 
-std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id)
+std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id, bool honourOrientation)
 {
     const std::optional<QByteArray> bytes = ReadPhotoBytes(photoList, id);
     if (!bytes)
         return std::nullopt;
-    return jpeg::decode(*bytes);
+    return imaging::DecodeUpright(*bytes, honourOrientation);
 }
 
 std::optional<QByteArray> ReadPhotoBytes(db::Connection &photoList, qint32 id)

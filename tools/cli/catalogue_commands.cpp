@@ -269,6 +269,17 @@ int runDiscs(Context &c, QStringList args)
     return rc;
 }
 
+int runRelocate(Context &c, QStringList args)
+{
+    rejectOptions(args);
+    expectCount(args, 2, "BASE PATH");
+    const int base = toInt(args[0], "BASE");
+    if (const QString refusal = c.catalog().relocatePhotoBase(base, args[1]); !refusal.isEmpty())
+        throw Failure(refusal);
+    out(QStringLiteral("PhotoBase %1: %2").arg(base).arg(QFileInfo(args[1]).absoluteFilePath()));
+    return 0;
+}
+
 } // namespace
 
 std::vector<Command> catalogueCommands()
@@ -300,6 +311,11 @@ std::vector<Command> catalogueCommands()
          "Which PhotoBase files the given photos need, one line per file, tab-separated: id, label, file,\n"
          "present or offline, read-only or writable, and how many of the photos it holds.",
          runDiscs},
+        {"relocate", "BASE PATH",
+         "Registers PATH as the file of PhotoBase BASE (its Bases id), for a disc that now mounts elsewhere.\n"
+         "PATH must be a PhotoBase file holding at least one of the photos the catalogue keeps in BASE\n"
+         "(any PhotoBase file when it keeps none there). Prints the PhotoBase id and the new path.",
+         runRelocate},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@ Catalog &Context::catalog()
 {
     if (!catalog_) {
         catalog_ = std::make_unique<Catalog>(folder);
+        catalog_->setCameraOrientation(settings::readCameraOrientation());
         catalog_->openAtStartup();
     }
     return *catalog_;

@@ -3,7 +3,7 @@
 
 #include "catalog/catalog.h"
 #include "platform/files.h"
-#include "platform/jpeg.h"
+#include "imaging/orientation.h"
 #include "print/compose.h"
 
 #include <QBuffer>
@@ -62,8 +62,8 @@ print::PageLayout layoutFrom(QStringList &args)
 // the next photo is ready while one is drawn.
 class PhotoPrefetch {
 public:
-    PhotoPrefetch(db::Connection &photoList, std::vector<qint32> ids)
-        : photoList_(photoList), ids_(std::move(ids)), ahead_(std::size_t(std::max(1, QThread::idealThreadCount())))
+    PhotoPrefetch(db::Connection &photoList, std::vector<qint32> ids, bool honourOrientation)
+        : photoList_(photoList), ids_(std::move(ids)), upright_(honourOrientation), ahead_(std::size_t(std::max(1, QThread::idealThreadCount())))
     {
     }
     std::optional<Bitmap> next()
@@ -81,16 +81,17 @@ private:
     {
         while (running_.size() < ahead_ && launched_ < ids_.size()) {
             std::optional<QByteArray> bytes = print::ReadPhotoBytes(photoList_, ids_[launched_++]);
-            running_.push_back(std::async(std::launch::async, [bytes = std::move(bytes)]() -> std::optional<Bitmap> {
+            running_.push_back(std::async(std::launch::async, [bytes = std::move(bytes), upright = upright_]() -> std::optional<Bitmap> {
                 if (!bytes)
                     return std::nullopt;
-                return jpeg::decode(*bytes);
+                return imaging::DecodeUpright(*bytes, upright);
             }));
         }
     }
 
     db::Connection &photoList_;
     std::vector<qint32> ids_;
+    bool upright_;
     std::size_t ahead_;
     std::size_t launched_ = 0;
     std::deque<std::future<std::optional<Bitmap>>> running_;
@@ -139,7 +140,7 @@ int runPrint(Context &c, QStringList args)
             writer.newPage();
         print::PreparePage(page, layout);
         qint32 missing = 0;
-        PhotoPrefetch photos(cat.ADOConnection1, print::PagePhotos(marked, p, layout.perPage));
+        PhotoPrefetch photos(cat.ADOConnection1, print::PagePhotos(marked, p, layout.perPage), cat.cameraOrientation());
         print::ComposePage(page, layout, marked, p, [&](qint32 id) {
             std::optional<Bitmap> photo = photos.next();
             if (!photo && !missing)
