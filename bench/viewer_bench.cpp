@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <time.h>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +28,15 @@ using namespace mv;
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of the calling thread: on a shared machine the wall time of
+// a step also holds the time other programs had the cores.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -136,12 +146,15 @@ int main(int argc, char **argv)
     }
     std::printf("photo %d x %d, JPEG %.1f MB\n", W, H, jpegs[0].size() / 1e6);
 
+    std::vector<double> decodeCpu, dwellStepCpu;
     std::vector<double> decode, open, step, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
+        double c0 = threadCpuMs();
         t.start();
         Bitmap decoded = jpeg::decode(jpegs[0]);
         decode.push_back(ms(t));
+        decodeCpu.push_back(threadCpuMs() - c0);
         decoded = Bitmap();
 
         Grid grid;
@@ -164,10 +177,12 @@ int main(int argc, char **argv)
         dwell.start();
         while (dwell.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        c0 = threadCpuMs();
         t.restart();
         v.ActNextExecute();
         QCoreApplication::processEvents();
         dwellStep.push_back(ms(t));
+        dwellStepCpu.push_back(threadCpuMs() - c0);
 
         std::vector<double> p;
         for (int i = 0; i < 15; ++i) {
@@ -222,6 +237,8 @@ int main(int argc, char **argv)
     std::printf("step to next photo      %8.1f ms   %.2f x decode (limit 1.20)\n", s, s / d);
     const double ds = median(dwellStep), rd = median(restartDecode), ro = median(restartOpen);
     std::printf("step after 1 s dwell    %8.1f ms   %.2f x decode (goal 0.15)\n", ds, ds / d);
+    std::printf("  processor time of the viewer's thread: step after dwell %.1f ms, decode %.1f ms, %.2f x\n",
+                median(dwellStepCpu), median(decodeCpu), median(dwellStepCpu) / median(decodeCpu));
     std::printf("libjpeg decode, restart markers %8.1f ms\n", rd);
     std::printf("open, restart markers   %8.1f ms   %.2f x its decode (goal 0.60)\n", ro, ro / rd);
     std::printf("repaint at fit level    %8.2f ms   (limit 16 ms)\n", pa);

@@ -634,8 +634,7 @@ void TFormImage::ActPrevExecute()
     const int index = r * cols + c;
     if (index < grid_.recordCount()) {
         photoId = grid_.idAt(index);
-        FormActivate();
-        Image1->repaint();
+        FormActivate(); // which paints the window, the picture with it
     }
 }
 
@@ -655,8 +654,7 @@ void TFormImage::ActNextExecute()
         return;
     grid_.selectCell(c, r);
     photoId = grid_.idAt(index);
-    FormActivate();
-    Image1->repaint();
+    FormActivate(); // which paints the window, the picture with it
 }
 
 void TFormImage::ActSlideShowExecute()
