@@ -103,8 +103,7 @@ int main(int argc, char **argv)
 
     const int W = 6000, H = 4000;
     std::vector<QByteArray> jpegs;
-    for (int id = 1; id <= 8; ++id) {
-        jpegs.push_back(jpeg::encode(photo(W, H, unsigned(id)), 90));
+    auto store = [&](qint64 id, const QByteArray &bytes) {
         db::Query l(&cat.ADOConnection1, db::CursorType::Dynamic);
         l.setSql(sql::kEmptyRecordForInsert);
         l.open();
@@ -119,31 +118,18 @@ int main(int argc, char **argv)
         p.open();
         p.append();
         p.setValue("Id", id);
-        p.setValue("Photo", jpegs.back());
+        p.setValue("Photo", bytes);
         p.post();
+    };
+    for (int id = 1; id <= 8; ++id) {
+        jpegs.push_back(jpeg::encode(photo(W, H, unsigned(id)), 90));
+        store(id, jpegs.back());
     }
     // A camera-style file with a restart marker after every MCU row, outside
     // the grid of eight.
     const qint64 restartId = 9;
     const QByteArray restartJpeg = jpeg::encode(photo(W, H, 9u), 90, 1);
-    {
-        db::Query l(&cat.ADOConnection1, db::CursorType::Dynamic);
-        l.setSql(sql::kEmptyRecordForInsert);
-        l.open();
-        l.append();
-        l.setValue("id", restartId);
-        l.setValue("Base", cat.currentBaseId());
-        l.setValue("Date", "2024:01:01 12:00:00");
-        l.setValue("Rank", 0);
-        l.post();
-        db::Query p(&cat.ADOConnection2, db::CursorType::Dynamic);
-        p.setSql(sql::kEmptyPhoto);
-        p.open();
-        p.append();
-        p.setValue("Id", restartId);
-        p.setValue("Photo", restartJpeg);
-        p.post();
-    }
+    store(restartId, restartJpeg);
     std::printf("photo %d x %d, JPEG %.1f MB\n", W, H, jpegs[0].size() / 1e6);
 
     std::vector<double> decodeCpu, dwellStepCpu;

@@ -5,10 +5,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 
 using namespace mv;
 
@@ -32,40 +28,6 @@ Bitmap textured(int width, int height)
     return b;
 }
 
-// Straight through libjpeg, for sampling layouts and restart intervals (in
-// MCUs, not only whole rows) that jpeg::encode does not offer.
-QByteArray encodeWith(const Bitmap &b, int components, int h, int v, int restartMcus)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(b.width());
-    cinfo.image_height = JDIMENSION(b.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    if (components == 1)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    cinfo.comp_info[0].h_samp_factor = h;
-    cinfo.comp_info[0].v_samp_factor = v;
-    cinfo.restart_interval = unsigned(restartMcus);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(b.row(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
-}
-
 } // namespace
 
 TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
@@ -87,7 +49,9 @@ TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = encodeWith(textured(c.width, c.height), c.components, c.h, c.v, c.restartMcus);
+        test::JpegEncoding e;
+        e.h = c.h, e.v = c.v, e.restartMcus = c.restartMcus, e.grey = c.components == 1, e.quality = 85;
+        const QByteArray bytes = test::encodeJpegWith(textured(c.width, c.height), e);
         int bands = 0;
         const Bitmap banded = jpeg::decodeInBands(bytes, c.threads, &bands);
         EXPECT_EQ(bands, c.threads);
