@@ -2,12 +2,14 @@
 
 #include "imaging/dialog_style.h"
 
+#include "imaging/orientation.h"
 #include "imaging/primitives.h"
 #include "imaging/redeye.h"
 #include "import/thumbnail.h"
 #include "platform/icons.h"
 #include "platform/jpeg.h"
 #include "platform/jpeg_bands.h"
+#include "platform/jpeg_metadata.h"
 #include "platform/pictures.h"
 #include "platform/ui.h"
 #include "viewer/formparam.h"
@@ -428,6 +430,7 @@ void TFormImage::finishLoad()
         const QByteArray bytes = QEPhoto.bytes(QStringLiteral("Photo"));
         std::optional<Bitmap> ready = prefetch_.take(bytes);
         Bitmap decoded = ready ? std::move(*ready) : jpeg::decodeInBands(bytes);
+        imaging::OrientDecoded(decoded, bytes, catalog_.cameraOrientation());
         if (decoded.isEmpty())
             throw jpeg::Error("empty picture");
         working = std::move(decoded);
@@ -525,7 +528,12 @@ void TFormImage::SaveIfChanged()
         q.setValue(QStringLiteral("Text"), DBEdit1->text());
     };
     if (image) {
-        const QByteArray bytes = jpeg::encode(working, 90);
+        // The camera's EXIF, XMP and colour profile survive the re-encoding;
+        // the pixels were loaded upright when the setting is on (it cannot
+        // change while the viewer is open).
+        jpeg::CarryOptions carry;
+        carry.pixelsUpright = catalog_.cameraOrientation();
+        const QByteArray bytes = jpeg::carryMetadata(jpeg::encode(working, 90), QEPhoto.bytes(QStringLiteral("Photo")), carry);
         QEPhoto.edit();
         QEPhoto.setValue(QStringLiteral("Photo"), bytes);
         QEPhoto.post();
