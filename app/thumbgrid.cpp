@@ -8,15 +8,18 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <array>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace mv {
 
 ThumbGrid::ThumbGrid(Catalog &catalog, QWidget *parent) : QAbstractScrollArea(parent), catalog_(catalog)
 {
-    // About 80 MB of decoded, scaled thumbnails at the largest cell size.
-    cache_.setMaxCost(8000);
+    // Cost in kilobytes: several screens ahead at every cell size.
+    cache_.setMaxCost(96 * 1024);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -145,6 +148,75 @@ void ThumbGrid::ensureVisible(int row)
         sb->setValue(top + pitch - viewport()->height());
 }
 
+namespace {
+
+// Which picture pixel each pixel of a w x h picture scaled to sw x sh shows,
+// exactly as Qt's pixel-picking scaling chooses: learnt once per pair of sizes
+// by scaling a picture whose pixels hold their own coordinates. Byte offsets
+// into a Bitmap of width w; null where the sizes are too large to learn.
+const std::vector<int> *pickMap(int w, int h, int sw, int sh)
+{
+    if (w > 4096 || h > 4096 || sw <= 0 || sh <= 0)
+        return nullptr;
+    static std::mutex mutex;
+    static std::map<std::array<int, 4>, std::vector<int>> maps;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::array<int, 4> key{w, h, sw, sh};
+    auto it = maps.find(key);
+    if (it != maps.end())
+        return &it->second;
+    if (maps.size() >= 256) // odd sizes without end: scale them the slow way
+        return nullptr;
+    Bitmap coords(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t *p = coords.pixel(x, y);
+            p[0] = uint8_t(x & 255);
+            p[1] = uint8_t(y & 255);
+            p[2] = uint8_t((x >> 8) | ((y >> 8) << 4));
+        }
+    const QImage picked = coords.view().scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    std::vector<int> offsets(std::size_t(sw) * std::size_t(sh));
+    const int stride = Bitmap::strideFor(w);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const QRgb c = picked.pixel(x, y);
+            const int sx = qBlue(c) | ((qRed(c) & 15) << 8), sy = qGreen(c) | ((qRed(c) >> 4) << 8);
+            offsets[std::size_t(y) * std::size_t(sw) + std::size_t(x)] = sy * stride + 3 * sx;
+        }
+    return &maps.emplace(key, std::move(offsets)).first->second;
+}
+
+void hline(QImage &img, int x0, int x1, int y, QRgb c)
+{
+    auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+    std::fill(row + x0, row + x1 + 1, c);
+}
+
+void vline(QImage &img, int x, int y0, int y1, QRgb c)
+{
+    for (int y = y0; y <= y1; ++y)
+        reinterpret_cast<QRgb *>(img.scanLine(y))[x] = c;
+}
+
+} // namespace
+
+ThumbGrid::Placement ThumbGrid::place(int s, int w, int h)
+{
+    const int b = s - 6;
+    Placement p;
+    if (w > h) {
+        p.dw = b;
+        p.dh = b * h / w;
+    } else {
+        p.dh = b;
+        p.dw = b * w / h;
+    }
+    p.L = (s - p.dw) / 2;
+    p.T = (s - p.dh) / 2;
+    return p;
+}
+
 ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(const QByteArray &bytes, int cellSize)
 {
     Bitmap picture;
@@ -158,22 +230,45 @@ ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(const QByteArray &bytes, int cell
     auto *d = new Decoded;
     d->w = picture.width();
     d->h = picture.height();
-    const int b = cellSize - 6;
-    int sw, sh;
-    if (d->w > d->h) {
-        sw = b;
-        sh = b * d->h / d->w;
-    } else {
-        sh = b;
-        sw = b * d->w / d->h;
+    // The whole cell as an unselected, unmarked cell paints on the grid's
+    // background, in the surface's own 32-bit layout: painting a cell is then
+    // one plain copy, and a selected or marked cell takes its picture from here.
+    d->tile = QImage(cellSize, cellSize, QImage::Format_RGB32);
+    d->tile.fill(QColor(kBackground));
+    const Placement pl = place(cellSize, d->w, d->h);
+    const std::vector<int> *map = pl.dw > 0 && pl.dh > 0 ? pickMap(d->w, d->h, pl.dw, pl.dh) : nullptr;
+    if (!map) {
+        const QImage scaled = picture.view().scaled(std::max(1, pl.dw), std::max(1, pl.dh), Qt::IgnoreAspectRatio,
+                                                    Qt::FastTransformation);
+        QPainter p(&d->tile);
+        drawPicture(p, QRect(0, 0, cellSize, cellSize), cellSize, scaled, d->w, d->h);
+        return d;
     }
-    d->scaled = picture.view().scaled(std::max(1, sw), std::max(1, sh), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const uint8_t *src = picture.row(0);
+    const int *off = map->data();
+    for (int y = 0; y < pl.dh; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(d->tile.scanLine(pl.T + y)) + pl.L;
+        for (int x = 0; x < pl.dw; ++x, ++off) {
+            const uint8_t *px = src + *off;
+            row[x] = 0xff000000u | (QRgb(px[2]) << 16) | (QRgb(px[1]) << 8) | px[0];
+        }
+    }
+    const int L = pl.L, T = pl.T, dw = pl.dw, dh = pl.dh;
+    const QRgb frame = 0xff000000u | kFrame, outer = 0xff000000u | kOuterShadow, inner = 0xff000000u | kInnerShadow;
+    hline(d->tile, L - 1, L + dw, T - 1, frame);
+    hline(d->tile, L - 1, L + dw, T + dh, frame);
+    vline(d->tile, L - 1, T - 1, T + dh, frame);
+    vline(d->tile, L + dw, T - 1, T + dh, frame);
+    hline(d->tile, L + 2, L + dw + 1, T + dh + 2, outer);
+    vline(d->tile, L + dw + 2, T + 3, T + dh + 2, outer);
+    hline(d->tile, L + 1, L + dw, T + dh + 1, inner);
+    vline(d->tile, L + dw + 1, T + 2, T + dh + 1, inner);
     return d;
 }
 
 quint64 ThumbGrid::cacheKey(qint32 id) const { return (quint64(quint32(id)) << 8) | quint64(cellSize_); }
 
-const QImage *ThumbGrid::thumbnail(qint32 id, int &w, int &h)
+const ThumbGrid::Decoded *ThumbGrid::thumbnail(qint32 id)
 {
     Decoded *d = cache_.object(cacheKey(id));
     if (!d) {
@@ -181,12 +276,12 @@ const QImage *ThumbGrid::thumbnail(qint32 id, int &w, int &h)
         if (!q.locate(QStringLiteral("id"), id))
             return nullptr;
         d = decodeThumbnail(q.bytes(QStringLiteral("SmallPhoto")), cellSize_);
-        cache_.insert(cacheKey(id), d, 1);
+        cache_.insert(cacheKey(id), d, d->cost());
     }
-    w = d->w;
-    h = d->h;
-    return &d->scaled;
+    return d;
 }
+
+const ThumbGrid::Decoded *ThumbGrid::cached(qint32 id) const { return cache_.object(cacheKey(id)); }
 
 void ThumbGrid::prefetch(int firstRow, int lastRow)
 {
@@ -209,7 +304,10 @@ void ThumbGrid::prefetch(int firstRow, int lastRow)
     }
     if (jobs.size() < 8) {
         for (Job &j : jobs)
-            cache_.insert(cacheKey(j.id), decodeThumbnail(j.bytes, cellSize_), 1);
+        {
+            Decoded *d = decodeThumbnail(j.bytes, cellSize_);
+            cache_.insert(cacheKey(j.id), d, d->cost());
+        }
         return;
     }
     // The database stays on this thread; only the decoding is shared out.
@@ -226,7 +324,7 @@ void ThumbGrid::prefetch(int firstRow, int lastRow)
     for (auto &t : pool)
         t.join();
     for (Job &j : jobs)
-        cache_.insert(cacheKey(j.id), j.result, 1);
+        cache_.insert(cacheKey(j.id), j.result, j.result->cost());
 }
 
 void ThumbGrid::DrawGrid1DrawCell(QPainter &p, int c, int r, const QRect &R)
@@ -239,9 +337,8 @@ void ThumbGrid::DrawGrid1DrawCell(QPainter &p, int c, int r, const QRect &R)
     if (k >= n || k >= int(catalog_.thumbs().size()))
         return;
     const ThumbEntry &entry = catalog_.thumbs()[std::size_t(k)];
-    int w = 0, h = 0;
-    const QImage *img = thumbnail(entry.id, w, h);
-    if (!img)
+    const Decoded *d = thumbnail(entry.id);
+    if (!d)
         return;
     const bool selected = (c == selCol_ && r == selRow_);
     auto box = [&](QRgb fill) {
@@ -253,19 +350,15 @@ void ThumbGrid::DrawGrid1DrawCell(QPainter &p, int c, int r, const QRect &R)
         box(kSelected);
     if (entry.marked)
         box(kMarked);
-    const int s = cellSize_;
-    const int b = s - 6;
-    int dw, dh;
-    if (w > h) {
-        dw = b;
-        dh = b * h / w;
-    } else {
-        dh = b;
-        dw = b * w / h;
-    }
-    const int L = R.left() + (s - dw) / 2;
-    const int T = R.top() + (s - dh) / 2;
-    p.drawImage(QRect(L, T, dw, dh), *img);
+    const Placement pl = place(cellSize_, d->w, d->h);
+    drawPicture(p, R, cellSize_, d->tile.copy(pl.L, pl.T, std::max(1, pl.dw), std::max(1, pl.dh)), d->w, d->h);
+}
+
+void ThumbGrid::drawPicture(QPainter &p, const QRect &R, int s, const QImage &img, int w, int h)
+{
+    const Placement pl = place(s, w, h);
+    const int L = R.left() + pl.L, T = R.top() + pl.T, dw = pl.dw, dh = pl.dh;
+    p.drawImage(QRect(L, T, dw, dh), img);
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(kFrame));
     p.drawRect(L - 1, T - 1, dw + 1, dh + 1); // the ring just outside the picture
@@ -297,7 +390,8 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
             p.setPen(line);
             p.drawLine(R.right() + 1, R.top(), R.right() + 1, R.bottom() + 1);
             p.drawLine(R.left(), R.bottom() + 1, R.right() + 1, R.bottom() + 1);
-            DrawGrid1DrawCell(p, c, r, R);
+            if (!drawTile(p, c, r, R))
+                DrawGrid1DrawCell(p, c, r, R);
             if (c == selCol_ && r == selRow_ && hasFocus()) {
                 p.setPen(QPen(Qt::black, 1, Qt::DotLine));
                 p.setBrush(Qt::NoBrush);
@@ -305,6 +399,21 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
             }
         }
     }
+}
+
+bool ThumbGrid::drawTile(QPainter &p, int c, int r, const QRect &R)
+{
+    // The area was just filled with the background, which the tile carries.
+    const int k = c + r * columns_;
+    const auto &thumbs = catalog_.thumbs();
+    if (k >= catalog_.QVListF.recordCount() || k >= int(thumbs.size()) || (c == selCol_ && r == selRow_) ||
+        thumbs[std::size_t(k)].marked)
+        return false;
+    const Decoded *d = cached(thumbs[std::size_t(k)].id);
+    if (!d)
+        return false;
+    p.drawImage(R.topLeft(), d->tile);
+    return true;
 }
 
 void ThumbGrid::DrawGrid1MouseDown(QMouseEvent *event)

@@ -64,7 +64,7 @@ private:
     struct Decoded;
     static Decoded *decodeThumbnail(const QByteArray &bytes, int cellSize);
     quint64 cacheKey(qint32 id) const;
-    const QImage *thumbnail(qint32 id, int &w, int &h);
+    const Decoded *thumbnail(qint32 id);
     // Decodes the missing thumbnails of these rows on all cores at once.
     void prefetch(int firstRow, int lastRow);
     void updateScrollBar();
@@ -77,9 +77,20 @@ private:
     int selCol_ = 0;
     int selRow_ = 0;
     struct Decoded {
-        QImage scaled;
+        QImage tile; // the whole cell as drawn when neither selected nor marked
         int w = 0, h = 0;
+        int cost() const { return int(tile.sizeInBytes() / 1024) + 1; }
     };
+    // Where the picture goes in a cell of side s: its drawn size and its
+    // top left corner relative to the cell.
+    struct Placement {
+        int L = 0, T = 0, dw = 0, dh = 0;
+    };
+    static Placement place(int s, int w, int h);
+    const Decoded *cached(qint32 id) const;
+    // The picture centred in cell R, with its frame and its shadow.
+    static void drawPicture(QPainter &p, const QRect &R, int cellSize, const QImage &img, int w, int h);
+    bool drawTile(QPainter &p, int column, int row, const QRect &R);
     QCache<quint64, Decoded> cache_;
     QTimer warmTimer_;
     bool rowDecoded(int row);

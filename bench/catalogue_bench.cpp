@@ -18,10 +18,35 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The best wall time of several tries, and the processor time that try took.
+struct Timing {
+    double wall = 1e9, cpu = 0;
+    template <class F> void measure(F &&f)
+    {
+        const double c0 = cpuMs();
+        QElapsedTimer t;
+        t.start();
+        f();
+        const double w = ms(t);
+        if (w < wall) {
+            wall = w;
+            cpu = cpuMs() - c0;
+        }
+    }
+};
 
 } // namespace
 
@@ -85,35 +110,36 @@ int main(int argc, char **argv)
     mv::ThumbGrid *grid = form.DrawGrid1;
     grid->setFixedSize(1920 + grid->verticalScrollBar()->sizeHint().width(), 1080);
     QApplication::processEvents();
+    // The machine is shared: each figure is the best of several tries, with
+    // the processor time of all threads beside the wall time of the best.
     for (int size : {40, 60, 100}) {
         form.setPictureSize(size);
         form.ActRefreshListExecute();
-        grid->clearCache();
-        QElapsedTimer cold;
-        cold.start();
-        grid->viewport()->repaint();
-        const double first = ms(cold);
-        double warm = 1e9;
-        for (int i = 0; i < 10; ++i) {
-            QElapsedTimer t;
-            t.start();
-            grid->viewport()->repaint();
-            warm = std::min(warm, ms(t));
+        Timing first;
+        for (int i = 0; i < 3; ++i) {
+            grid->verticalScrollBar()->setValue(0);
+            grid->clearCache();
+            first.measure([&] { grid->viewport()->repaint(); });
         }
+        Timing warm;
+        for (int i = 0; i < 10; ++i)
+            warm.measure([&] { grid->viewport()->repaint(); });
         // Idle time warms the next screen up; then a page down paints from the cache.
-        QElapsedTimer idle;
-        idle.start();
-        while (idle.elapsed() < 1500)
-            QApplication::processEvents();
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + grid->viewport()->height());
-        QElapsedTimer scrolled;
-        scrolled.start();
-        grid->viewport()->repaint();
-        const double pageDown = ms(scrolled);
+        Timing pageDown;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 1500)
+                QApplication::processEvents();
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + grid->viewport()->height());
+            pageDown.measure([&] { grid->viewport()->repaint(); });
+        }
         grid->verticalScrollBar()->setValue(0);
         const int cells = grid->columnCount() * (grid->viewport()->height() / (size + 1) + 1);
-        std::printf("repaint 1920x1080 at %3d px (%4d cells)  first %6.1f ms, cached %5.1f ms, page down after idle %5.1f ms   goal <= 16\n",
-                    size, cells, first, warm, pageDown);
+        std::printf("repaint 1920x1080 at %3d px (%4d cells)  first %6.1f ms (cpu %6.1f), cached %5.1f ms, "
+                    "page down after idle %5.1f ms (cpu %5.1f)   goal <= 16%s\n",
+                    size, cells, first.wall, first.cpu, warm.wall, pageDown.wall, pageDown.cpu,
+                    size == 40 ? ", first <= 35" : "");
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Viewer figures on a 24-megapixel photo (6000 x 4000), each beside its
 // anchor measured in the same run:
 //   open to the first paint, and the step to the next photo  vs  one full libjpeg decode
+//   the step after a dwell of one second (the neighbours decoded meanwhile)
+//   open of a photo with restart markers                     vs  one decode of that file
 //   a repaint of the surface at fit level                      vs  16 ms
 //   the save (encode, thumbnail, both posts)                   vs  one libjpeg encode
 //
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <time.h>
 #include <cstdio>
 #include <vector>
 
@@ -25,6 +28,15 @@ using namespace mv;
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of the calling thread: on a shared machine the wall time of
+// a step also holds the time other programs had the cores.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -91,8 +103,7 @@ int main(int argc, char **argv)
 
     const int W = 6000, H = 4000;
     std::vector<QByteArray> jpegs;
-    for (int id = 1; id <= 8; ++id) {
-        jpegs.push_back(jpeg::encode(photo(W, H, unsigned(id)), 90));
+    auto store = [&](qint64 id, const QByteArray &bytes) {
         db::Query l(&cat.ADOConnection1, db::CursorType::Dynamic);
         l.setSql(sql::kEmptyRecordForInsert);
         l.open();
@@ -107,17 +118,29 @@ int main(int argc, char **argv)
         p.open();
         p.append();
         p.setValue("Id", id);
-        p.setValue("Photo", jpegs.back());
+        p.setValue("Photo", bytes);
         p.post();
+    };
+    for (int id = 1; id <= 8; ++id) {
+        jpegs.push_back(jpeg::encode(photo(W, H, unsigned(id)), 90));
+        store(id, jpegs.back());
     }
+    // A camera-style file with a restart marker after every MCU row, outside
+    // the grid of eight.
+    const qint64 restartId = 9;
+    const QByteArray restartJpeg = jpeg::encode(photo(W, H, 9u), 90, 1);
+    store(restartId, restartJpeg);
     std::printf("photo %d x %d, JPEG %.1f MB\n", W, H, jpegs[0].size() / 1e6);
 
-    std::vector<double> decode, open, step, paint, encode, save, post;
+    std::vector<double> decodeCpu, dwellStepCpu;
+    std::vector<double> decode, open, step, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
+        double c0 = threadCpuMs();
         t.start();
         Bitmap decoded = jpeg::decode(jpegs[0]);
         decode.push_back(ms(t));
+        decodeCpu.push_back(threadCpuMs() - c0);
         decoded = Bitmap();
 
         Grid grid;
@@ -134,6 +157,18 @@ int main(int argc, char **argv)
         v.ActNextExecute();
         QCoreApplication::processEvents();
         step.push_back(ms(t));
+
+        // The user looks at the photo for a second, then steps on.
+        QElapsedTimer dwell;
+        dwell.start();
+        while (dwell.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        c0 = threadCpuMs();
+        t.restart();
+        v.ActNextExecute();
+        QCoreApplication::processEvents();
+        dwellStep.push_back(ms(t));
+        dwellStepCpu.push_back(threadCpuMs() - c0);
 
         std::vector<double> p;
         for (int i = 0; i < 15; ++i) {
@@ -154,6 +189,23 @@ int main(int argc, char **argv)
         v.close();
         QCoreApplication::processEvents();
 
+        t.restart();
+        decoded = jpeg::decode(restartJpeg);
+        restartDecode.push_back(ms(t));
+        decoded = Bitmap();
+        {
+            TFormImage r(cat, grid);
+            r.mouseState = PointerState::Opening;
+            r.photoId = restartId;
+            r.resize(1920, 1080);
+            t.restart();
+            r.show();
+            QCoreApplication::processEvents();
+            restartOpen.push_back(ms(t));
+            r.close();
+            QCoreApplication::processEvents();
+        }
+
         // What the database alone costs for the same bytes.
         t.restart();
         db::Query q(&cat.ADOConnection2, db::CursorType::Dynamic);
@@ -169,6 +221,12 @@ int main(int argc, char **argv)
     std::printf("libjpeg decode          %8.1f ms\n", d);
     std::printf("open to first paint     %8.1f ms   %.2f x decode (limit 1.20)\n", o, o / d);
     std::printf("step to next photo      %8.1f ms   %.2f x decode (limit 1.20)\n", s, s / d);
+    const double ds = median(dwellStep), rd = median(restartDecode), ro = median(restartOpen);
+    std::printf("step after 1 s dwell    %8.1f ms   %.2f x decode (goal 0.15)\n", ds, ds / d);
+    std::printf("  processor time of the viewer's thread: step after dwell %.1f ms, decode %.1f ms, %.2f x\n",
+                median(dwellStepCpu), median(decodeCpu), median(dwellStepCpu) / median(decodeCpu));
+    std::printf("libjpeg decode, restart markers %8.1f ms\n", rd);
+    std::printf("open, restart markers   %8.1f ms   %.2f x its decode (goal 0.60)\n", ro, ro / rd);
     std::printf("repaint at fit level    %8.2f ms   (limit 16 ms)\n", pa);
     std::printf("libjpeg encode q90      %8.1f ms\n", en);
     std::printf("save                    %8.1f ms   %.2f x encode (limit 1.50)\n", sv, sv / en);

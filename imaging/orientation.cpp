@@ -66,11 +66,16 @@ void OrientUpright(Bitmap &bitmap, int orientation)
         ReleaseScratchMemory(); // a photo-sized temporary is not worth keeping
 }
 
+void OrientDecoded(Bitmap &picture, const QByteArray &jpegBytes, bool honourOrientation)
+{
+    if (honourOrientation)
+        OrientUpright(picture, jpeg::readOrientation(jpegBytes));
+}
+
 Bitmap DecodeUpright(const QByteArray &jpegBytes, bool honourOrientation)
 {
     Bitmap picture = jpeg::decode(jpegBytes);
-    if (honourOrientation)
-        OrientUpright(picture, jpeg::readOrientation(jpegBytes));
+    OrientDecoded(picture, jpegBytes, honourOrientation);
     return picture;
 }
 

@@ -21,6 +21,10 @@ void UprightSource(int orientation, int x, int y, int storedWidth, int storedHei
 // Turns the Bitmap upright in place. 1 (or a value outside 1-8) leaves it.
 void OrientUpright(Bitmap &bitmap, int orientation);
 
+// Turns a picture decoded from jpegBytes upright by the file's Orientation tag
+// when `honourOrientation` is set, as DecodeUpright does.
+void OrientDecoded(Bitmap &picture, const QByteArray &jpegBytes, bool honourOrientation);
+
 // The full decode of a stored photo, turned upright by its own Orientation
 // tag when `honourOrientation` is set (the "Camera Orientation" setting).
 // Throws what jpeg::decode throws.

@@ -88,7 +88,7 @@ inline void rotatePixel(uint8_t *d, const Bitmap &src, int x, int y, int W, int 
 // rotatePixel. Returns the first column not done.
 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,avx512vbmi")))
 int rotateRowVec(uint8_t *d, const Bitmap &src, int y, int W, int H, double angle, double ca, double sa, double uy,
-                 double vy, double eps, double hiLimit)
+                 double vy, double eps, double hiLimit, int x0, int x1)
 {
     const int cx = W / 2, cy = H / 2;
     const uint8_t *base = src.row(0);
@@ -103,8 +103,8 @@ int rotateRowVec(uint8_t *d, const Bitmap &src, int y, int W, int H, double angl
     for (int j = 0; j < 32; ++j)
         packIdx[j] = uint8_t(j < 24 ? (j / 3) * 4 + j % 3 : 0);
     const __m256i pack = _mm256_load_si256(reinterpret_cast<const __m256i *>(packIdx));
-    int x = 0;
-    for (; x + 8 <= W; x += 8) {
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
         const __m512d dx = _mm512_add_pd(_mm512_set1_pd(double(x - cx)), iota);
         const __m512d u = _mm512_sub_pd(_mm512_mul_pd(dx, vca), vuy);
         const __m512d v = _mm512_add_pd(_mm512_mul_pd(dx, vsa), vvy);
@@ -137,7 +137,13 @@ bool haveAvx512Rotate()
     return yes;
 }
 
-// Rows y0..y1 of dst; W, H the common size.
+// Rows y0..y1 of dst; W, H the common size. The rows go tile by tile: the
+// source pixels of a small block of the destination lie close together, so
+// they stay in the cache while the block's rows read them (row by row across
+// the whole width, a small angle makes every row reach into hundreds of
+// source rows, and the gathers wait on memory).
+constexpr int kTileRows = 32, kTileColumns = 256;
+
 void rotateRows(Bitmap &dst, const Bitmap &src, int W, int H, double angle, double ca, double sa, double eps,
                 int y0, int y1)
 {
@@ -146,17 +152,21 @@ void rotateRows(Bitmap &dst, const Bitmap &src, int W, int H, double angle, doub
     // Byte offsets of the gather must fit in 32 bits.
     const bool vec = vectorCodeFor(VectorIsa::Avx512) && haveAvx512Rotate() && (long long)src.stride() * src.height() < (1LL << 31) - 64
                      && src.width() == W && src.height() == H;
-    for (int y = y0; y < y1; ++y) {
-        uint8_t *d = dst.row(y);
-        const double dy = double(y - cy);
-        const double uy = dy * sa, vy = dy * ca;
-        int x0 = 0;
-        if (vec) {
-            x0 = rotateRowVec(d, src, y, W, H, angle, ca, sa, uy, vy, eps, hiLimit);
-            d += 3 * x0;
+    for (int yb = y0; yb < y1; yb += kTileRows) {
+        const int ye = std::min(y1, yb + kTileRows);
+        for (int xb = 0; xb < W; xb += kTileColumns) {
+            const int xe = std::min(W, xb + kTileColumns);
+            for (int y = yb; y < ye; ++y) {
+                uint8_t *row = dst.row(y);
+                const double dy = double(y - cy);
+                const double uy = dy * sa, vy = dy * ca;
+                int x = xb;
+                if (vec)
+                    x = rotateRowVec(row, src, y, W, H, angle, ca, sa, uy, vy, eps, hiLimit, xb, xe);
+                for (; x < xe; ++x)
+                    rotatePixel(row + 3 * x, src, x, y, W, H, angle, ca, sa, uy, vy, eps, hiLimit);
+            }
         }
-        for (int x = x0; x < W; ++x, d += 3)
-            rotatePixel(d, src, x, y, W, H, angle, ca, sa, uy, vy, eps, hiLimit);
     }
 }
 

@@ -254,7 +254,7 @@ struct Compressor {
     Compressor &operator=(const Compressor &) = delete;
 };
 
-bool runEncode(Compressor &c, const Bitmap &bitmap, int quality)
+bool runEncode(Compressor &c, const Bitmap &bitmap, int quality, int restartRows)
 {
     jpeg_compress_struct &cinfo = c.cinfo;
     if (setjmp(c.err.jump))
@@ -268,6 +268,7 @@ bool runEncode(Compressor &c, const Bitmap &bitmap, int quality)
     cinfo.in_color_space = JCS_EXT_BGR; // before set_defaults: it picks YCbCr from this
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.restart_in_rows = std::clamp(restartRows, 0, 65535);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         // libjpeg takes non-const rows but only reads them.
@@ -310,14 +311,14 @@ void decodeRows(const QByteArray &bytes, const RowReader &reader)
         throw Error(d.err.message);
 }
 
-QByteArray encode(const Bitmap &bitmap, int quality)
+QByteArray encode(const Bitmap &bitmap, int quality, int restartRows)
 {
     Compressor c;
     c.dest.capacity = std::max<std::size_t>(4096, std::size_t(bitmap.width()) * std::size_t(bitmap.height()) / 4);
     c.dest.buffer = static_cast<JOCTET *>(std::malloc(c.dest.capacity));
     if (!c.dest.buffer)
         throw std::bad_alloc();
-    if (!runEncode(c, bitmap, quality))
+    if (!runEncode(c, bitmap, quality, restartRows))
         throw Error(c.err.message);
     return QByteArray(reinterpret_cast<const char *>(c.dest.buffer), qsizetype(c.dest.used));
 }

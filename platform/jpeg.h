@@ -41,7 +41,9 @@ struct RowReader {
 void decodeRows(const QByteArray &bytes, const RowReader &reader);
 
 // Baseline three-component colour JPEG, library defaults otherwise.
-QByteArray encode(const Bitmap &bitmap, int quality = 90);
+// restartRows > 0 puts a restart marker after every that many MCU rows, as
+// many cameras do.
+QByteArray encode(const Bitmap &bitmap, int quality = 90, int restartRows = 0);
 
 // The picture size from the header alone; no pixel is decoded.
 QSize readSize(const QByteArray &bytes);

@@ -8,6 +8,7 @@
 #include "import/thumbnail.h"
 #include "platform/icons.h"
 #include "platform/jpeg.h"
+#include "platform/jpeg_bands.h"
 #include "platform/jpeg_metadata.h"
 #include "platform/pictures.h"
 #include "platform/ui.h"
@@ -105,6 +106,12 @@ TFormImage::TFormImage(Catalog &catalog, GridNavigator &grid, QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(2500);
+    // The neighbours are read once the shown photo has been painted and the
+    // window had a moment for the user's next input.
+    prefetchTimer_ = new QTimer(this);
+    prefetchTimer_->setSingleShot(true);
+    prefetchTimer_->setInterval(100);
+    connect(prefetchTimer_, &QTimer::timeout, this, [this] { prefetchNeighbours(); });
     connect(Timer1, &QTimer::timeout, this, ui::guard([this] { ActNextExecute(); }));
 
     buildActions();
@@ -357,6 +364,8 @@ void TFormImage::closeEvent(QCloseEvent *event)
     if (!closing_) {
         closing_ = true;
         Timer1->stop();
+        prefetchTimer_->stop();
+        prefetch_.clear();
         // A failing save is reported; the viewer still closes.
         ui::guarded([this] { SaveIfChanged(); });
         working = Bitmap();
@@ -418,7 +427,10 @@ bool TFormImage::LoadPhotoRecord(qint64 id)
 void TFormImage::finishLoad()
 {
     try {
-        Bitmap decoded = imaging::DecodeUpright(QEPhoto.bytes(QStringLiteral("Photo")), catalog_.cameraOrientation());
+        const QByteArray bytes = QEPhoto.bytes(QStringLiteral("Photo"));
+        std::optional<Bitmap> ready = prefetch_.take(bytes);
+        Bitmap decoded = ready ? std::move(*ready) : jpeg::decodeInBands(bytes);
+        imaging::OrientDecoded(decoded, bytes, catalog_.cameraOrientation());
         if (decoded.isEmpty())
             throw jpeg::Error("empty picture");
         working = std::move(decoded);
@@ -441,6 +453,23 @@ void TFormImage::finishLoad()
     setStatus(0, QString());
     StatusBar1->repaint();
     repaint();
+    prefetchTimer_->start();
+}
+
+void TFormImage::prefetchNeighbours()
+{
+    if (closing_ || !isVisible())
+        return;
+    const int k = grid_.selectedRow() * grid_.columnCount() + grid_.selectedColumn();
+    std::vector<qint64> ids;
+    for (int i : {k + 1, k - 1})
+        if (i >= 0 && i < grid_.recordCount())
+            ids.push_back(grid_.idAt(i));
+    try {
+        prefetch_.keep(ids);
+    } catch (const std::exception &) {
+        // Only a head start: stepping there reads and reports as it always did.
+    }
 }
 
 void TFormImage::ArrangePicture()
@@ -613,8 +642,7 @@ void TFormImage::ActPrevExecute()
     const int index = r * cols + c;
     if (index < grid_.recordCount()) {
         photoId = grid_.idAt(index);
-        FormActivate();
-        Image1->repaint();
+        FormActivate(); // which paints the window, the picture with it
     }
 }
 
@@ -634,8 +662,7 @@ void TFormImage::ActNextExecute()
         return;
     grid_.selectCell(c, r);
     photoId = grid_.idAt(index);
-    FormActivate();
-    Image1->repaint();
+    FormActivate(); // which paints the window, the picture with it
 }
 
 void TFormImage::ActSlideShowExecute()

@@ -9,6 +9,7 @@
 #include "imaging/image_host.h"
 #include "viewer/geometry.h"
 #include "viewer/grid_navigator.h"
+#include "viewer/neighbour_prefetch.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -163,6 +164,7 @@ public:
     bool borderless() const { return borderless_; }
     bool panning() const;
     quint8 overlayFlags() const { return grid_.overlayFlags(); }
+    const NeighbourPrefetch &neighbours() const { return prefetch_; }
     void setOverlayFlags(quint8 f) { grid_.setOverlayFlags(f); }
     // The texts of the overlay items in the order they are drawn, with their
     // boxes on the surface; the font's pixel height. For painting and tests.
@@ -220,6 +222,7 @@ private:
     void panStep(QPoint p);
     void setBorderless(bool on);
     void finishLoad();
+    void prefetchNeighbours();
     void requestClose();
     void drawOverlay(QPainter &painter);
 
@@ -237,6 +240,8 @@ private:
     Feedback feedback_ = Feedback::None;
     QSize arrangedFor_;
     QEventLoop *loop_ = nullptr;
+    NeighbourPrefetch prefetch_{catalog_};
+    QTimer *prefetchTimer_ = nullptr;
 };
 
 } // namespace mv

@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 #include "app/thumbgrid.h"
 #include "platform/jpeg.h"
+#include "platform/pictures.h"
 #include "platform/settings.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
@@ -266,6 +267,84 @@ TEST(ThumbGridDrawing, CellGeometryFramesAndShadows)
         EXPECT_EQ(at(L + c.dw + 2, T + 3), qRgb(51, 51, 51) & 0xFFFFFF);
         EXPECT_EQ(at(L + c.dw + 2, T + c.dh + 3), 0u);
         EXPECT_EQ(at(L + 1, T + c.dh + 2), 0u) << "the outer line starts at L + 2";
+    }
+}
+
+// What a cell looks like, drawn straight from the stored thumbnail with
+// Qt's own scaling and line drawing, independently of the grid's caches.
+QImage referenceCell(const QByteArray &thumbnail, int s, const QColor *box)
+{
+    QImage cell(s, s, QImage::Format_RGB32);
+    cell.fill(QColor(ThumbGrid::kBackground));
+    Bitmap picture;
+    try {
+        picture = jpeg::decode(thumbnail);
+    } catch (const jpeg::Error &) {
+    }
+    if (picture.isEmpty())
+        picture = pictures::noImage();
+    const int w = picture.width(), h = picture.height(), b = s - 6;
+    const int dw = w > h ? b : b * w / h, dh = w > h ? b * h / w : b;
+    const int L = (s - dw) / 2, T = (s - dh) / 2;
+    QPainter p(&cell);
+    if (box) {
+        p.setPen(QColor(ThumbGrid::kInnerShadow));
+        p.setBrush(*box);
+        p.drawRect(0, 0, s - 1, s - 1);
+    }
+    p.drawImage(QRect(L, T, dw, dh), picture.view().scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QColor(ThumbGrid::kFrame));
+    p.drawRect(L - 1, T - 1, dw + 1, dh + 1);
+    p.setPen(QColor(ThumbGrid::kOuterShadow));
+    p.drawLine(L + 2, T + dh + 2, L + dw + 1, T + dh + 2);
+    p.drawLine(L + dw + 2, T + dh + 2, L + dw + 2, T + 3);
+    p.setPen(QColor(ThumbGrid::kInnerShadow));
+    p.drawLine(L + 1, T + dh + 1, L + dw, T + dh + 1);
+    p.drawLine(L + dw + 1, T + dh + 1, L + dw + 1, T + 2);
+    return cell;
+}
+
+TEST_F(MainWindow, PaintedCellsAreTheCellsDrawnFromTheThumbnails)
+{
+    // Noisy thumbnails of awkward shapes show any pixel picked from the wrong
+    // place; one broken thumbnail shows the NO IMG picture.
+    const QSize shapes[] = {{100, 75}, {75, 100}, {100, 100}, {37, 100}, {100, 13}, {61, 47}};
+    std::vector<QByteArray> stored;
+    for (int i = 1; i <= 30; ++i) {
+        addPhoto(i, QString("2004:01:%1 00:00:00").arg(i, 2, 10, QChar('0')));
+        const QSize shape = shapes[std::size_t(i) % std::size(shapes)];
+        stored.push_back(i == 7 ? QByteArray("not a picture")
+                                : jpeg::encode(test::randomBitmap(shape.width(), shape.height(), unsigned(i)), 90));
+        db::Query q(&cat().ADOConnection1, db::CursorType::Dynamic);
+        q.setSql(QString("select * from ListPhoto where id=%1").arg(i));
+        q.open();
+        q.edit();
+        q.setValue("SmallPhoto", stored.back());
+        q.post();
+    }
+    go();
+    ThumbGrid *grid = form->DrawGrid1;
+    grid->selectPosition(5);
+    form->setFocus(); // the focus frame is no part of a cell
+    cat().thumbs()[3].marked = true;
+    cat().thumbs()[5].marked = true;
+    const QColor marked(ThumbGrid::kMarked);
+    for (int size : {40, 60, 100}) {
+        form->setPictureSize(size);
+        form->ActRefreshListExecute();
+        grid->clearCache();
+        for (int pass = 0; pass < 2; ++pass) { // decoding the cells, then from what was kept
+            const QImage shot = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int cols = grid->columnCount();
+            for (int k = 0; k < 30; ++k) {
+                const QRect R = grid->cellRect(k % cols, k / cols);
+                if (!shot.rect().contains(R))
+                    continue;
+                const QImage expected = referenceCell(stored[std::size_t(k)], size, (k == 3 || k == 5) ? &marked : nullptr);
+                EXPECT_TRUE(shot.copy(R) == expected) << "size " << size << ", cell " << k << ", pass " << pass;
+            }
+        }
     }
 }
 

@@ -39,49 +39,7 @@ Bitmap coordinates(int width, int height)
     return b;
 }
 
-struct Encoding {
-    int h = 2, v = 2; // luma sampling factors; chroma is 1 x 1
-    int restartRows = 0;
-    bool progressive = false;
-    bool grey = false;
-    int quality = 90;
-};
-
-// Writes a JPEG with the given sampling, restart markers and scan layout
-// straight through libjpeg, since the import meets all of these in camera files.
-QByteArray encodeWith(const Bitmap &b, const Encoding &e)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(b.width());
-    cinfo.image_height = JDIMENSION(b.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    if (e.grey)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    jpeg_set_quality(&cinfo, e.quality, TRUE);
-    cinfo.comp_info[0].h_samp_factor = e.h;
-    cinfo.comp_info[0].v_samp_factor = e.v;
-    cinfo.restart_in_rows = e.restartRows;
-    if (e.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(b.row(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
-}
+using Encoding = test::JpegEncoding;
 
 // Detail at every scale, so that upsampling and the IDCT both matter.
 Bitmap photoLike(int width, int height, unsigned seed)
@@ -198,7 +156,7 @@ TEST(Thumbnail, RowSkippingDecodeGivesTheSameThumbnail)
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " sampling " << e.h << "x"
                                             << e.v << " restart " << e.restartRows << " progressive "
                                             << e.progressive << " grey " << e.grey);
-            const QByteArray bytes = encodeWith(photo, e);
+            const QByteArray bytes = test::encodeJpegWith(photo, e);
             const Bitmap expected = MakeThumbnailBitmap(jpeg::decode(bytes));
             const Bitmap fast = MakeThumbnailBitmapFromJpeg(bytes);
             EXPECT_EQ(fast, expected) << firstDifference(fast, expected);

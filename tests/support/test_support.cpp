@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <random>
 #include <utility>
+
+#include <jpeglib.h>
 
 namespace mv::test {
 
@@ -72,6 +76,42 @@ Bitmap randomBitmap(int width, int height, unsigned seed)
             p[x] = uint8_t(gen() >> 24);
     }
     return b;
+}
+
+QByteArray encodeJpegWith(const Bitmap &b, const JpegEncoding &e)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(b.width());
+    cinfo.image_height = JDIMENSION(b.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    if (e.grey)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    jpeg_set_quality(&cinfo, e.quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = e.h;
+    cinfo.comp_info[0].v_samp_factor = e.v;
+    cinfo.restart_in_rows = e.restartRows;
+    if (e.restartMcus > 0)
+        cinfo.restart_interval = unsigned(e.restartMcus);
+    if (e.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(b.row(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
 }
 
 QByteArray withOrientationTag(const QByteArray &jpeg, int orientation, bool bigEndian)

@@ -35,6 +35,19 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // id -> stored bytes of a PhotoBase file's Photos table.
 std::map<qint64, QByteArray> storedPhotos(const QString &photoBaseFile);
 
+// How a camera may have written a JPEG: sampling, restart markers, scans.
+struct JpegEncoding {
+    int h = 2, v = 2; // luma sampling factors; chroma is 1 x 1
+    int restartRows = 0;
+    int restartMcus = 0; // a restart interval in MCUs, not whole rows
+    bool progressive = false;
+    bool grey = false;
+    int quality = 90;
+};
+// Writes a JPEG straight through libjpeg, for the layouts jpeg::encode does
+// not offer.
+QByteArray encodeJpegWith(const Bitmap &b, const JpegEncoding &e);
+
 // A Bitmap of the given size with pseudo-random pixels, the same for the same seed.
 Bitmap randomBitmap(int width, int height, unsigned seed);
 
