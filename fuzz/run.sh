@@ -5,6 +5,10 @@
 # the other) for SECONDS (default 60), starting from the seeds in fuzz/seeds/.
 # New inputs go to build-fuzz/corpus/TARGET/, anything found to
 # build-fuzz/findings/. Non-zero when a target finds something.
+# The seeds: small pictures written by libjpeg in each sampling layout, with
+# restart markers, progressive, grey and CMYK; two-sof.jpg and two-sos.jpg, a
+# picture followed by a second frame or scan header; and three camera files
+# from tests/data/camera/ (sources in its SOURCES.tsv) for the EXIF reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
