@@ -19,7 +19,7 @@ void isolateUserConfig()
 
 ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>())
 {
-    const QString dist = QStringLiteral(MARVISTO_SOURCE_DIR "/dist/Marvisto/");
+    const QString dist = QStringLiteral(MARVISTO_DIST_DIR "/");
     for (const char *name : {"FL.mdd", "FB.mdd"}) {
         const QString from = dist + QLatin1String(name);
         if (QFile::exists(from))
