@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace mv::fuzz {
 
@@ -33,6 +34,18 @@ inline bool tooLargeToDecode(const QByteArray &bytes)
     } catch (const jpeg::Error &) {
         return false;
     }
+}
+
+// Runs `f`; the text of the jpeg::Error it throws, empty when it returns.
+template <typename F>
+std::string jpegErrorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const jpeg::Error &e) {
+        return e.what();
+    }
+    return {};
 }
 
 [[noreturn]] inline void fail(const char *what)

@@ -15,29 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fuzz::tooLargeToDecode(bytes))
         return 0;
     QSize header;
-    try {
-        header = jpeg::readSize(bytes);
-    } catch (const jpeg::Error &) {
+    if (!fuzz::jpegErrorOf([&] { header = jpeg::readSize(bytes); }).empty()) {
         // decode reads the same header first.
-        bool refused = false;
-        try {
-            jpeg::decode(data, size);
-        } catch (const jpeg::Error &) {
-            refused = true;
-        }
-        fuzz::check(refused, "decode refuses a header that readSize refuses");
+        fuzz::check(!fuzz::jpegErrorOf([&] { jpeg::decode(data, size); }).empty(),
+                    "decode refuses a header that readSize refuses");
         return 0;
     }
 
     Bitmap full;
-    std::string fullError;
-    try {
-        full = jpeg::decode(data, size);
+    const std::string fullError = fuzz::jpegErrorOf([&] { full = jpeg::decode(data, size); });
+    if (fullError.empty())
         fuzz::check(full.width() == header.width() && full.height() == header.height(),
                     "decode gives the size readSize reads");
-    } catch (const jpeg::Error &e) {
-        fullError = e.what();
-    }
 
     // Every stride-th row, the stride taken from the input so that runs of
     // skipped rows of every length occur.
@@ -59,12 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             rowsMatch = std::memcmp(bgr, full.row(y), std::size_t(full.width()) * 3) == 0;
         nextRow = y + 1;
     };
-    std::string rowsError;
-    try {
-        jpeg::decodeRows(bytes, reader);
-    } catch (const jpeg::Error &e) {
-        rowsError = e.what();
-    }
+    const std::string rowsError = fuzz::jpegErrorOf([&] { jpeg::decodeRows(bytes, reader); });
     fuzz::check(rowsError == fullError, "the row decode fails exactly when decode fails, with its message");
     fuzz::check(rowsMatch, "the row decode delivers the wanted rows of decode");
     if (!fullError.empty())

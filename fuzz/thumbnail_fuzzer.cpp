@@ -4,8 +4,6 @@
 #include "fuzz/fuzz_support.h"
 #include "import/thumbnail.h"
 
-#include <string>
-
 using namespace mv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -14,20 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fuzz::tooLargeToDecode(bytes))
         return 0;
 
-    Bitmap expected;
-    std::string expectedError;
-    try {
-        expected = MakeThumbnailBitmap(jpeg::decode(bytes));
-    } catch (const jpeg::Error &e) {
-        expectedError = e.what();
-    }
-    Bitmap fast;
-    std::string fastError;
-    try {
-        fast = MakeThumbnailBitmapFromJpeg(bytes);
-    } catch (const jpeg::Error &e) {
-        fastError = e.what();
-    }
+    Bitmap expected, fast;
+    const std::string expectedError = fuzz::jpegErrorOf([&] { expected = MakeThumbnailBitmap(jpeg::decode(bytes)); });
+    const std::string fastError = fuzz::jpegErrorOf([&] { fast = MakeThumbnailBitmapFromJpeg(bytes); });
     fuzz::check(fastError == expectedError, "the row-skipping thumbnail fails exactly when the full decode fails");
     fuzz::check(fast == expected, "the row-skipping thumbnail equals the one picked from a full decode");
     if (expectedError.empty())
