@@ -2,7 +2,7 @@
 # Installs what the build needs (Debian 12), builds, and assembles the
 # portable program folder dist/Marvisto/. Never touches a catalogue (*.mdb)
 # already in that folder. MARVISTO_TESTS=1 also builds the tests,
-# MARVISTO_BENCH=1 the benchmarks.
+# MARVISTO_BENCH=1 the benchmarks, MARVISTO_FUZZ=1 installs clang for fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +17,9 @@ fi
 if [ "${MARVISTO_BENCH:-0}" = 1 ]; then
   packages+=(libgtest-dev libgmock-dev)
 fi
+if [ "${MARVISTO_FUZZ:-0}" = 1 ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,6 +32,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
+
+# fuzz/run.sh and tools/sanitize.sh build elsewhere; they want the packages only.
+[ "${MARVISTO_INSTALL_ONLY:-0}" = 1 ] && exit 0
 
 tests=OFF; [ "${MARVISTO_TESTS:-0}" = 1 ] && tests=ON
 bench=OFF; [ "${MARVISTO_BENCH:-0}" = 1 ] && bench=ON

@@ -151,9 +151,13 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     int y = 0;
     while (y < height) {
         const bool wanted = !target.reader || !target.reader->wanted || target.reader->wanted(y);
-        if (!wanted && maySkip) {
+        // The last row is always read: skipping to the bottom makes libjpeg
+        // stop without reading what follows the picture data, so a broken
+        // tail (a second SOF or SOS marker) that fails the full decode would
+        // pass unnoticed here.
+        if (!wanted && maySkip && y < height - 1) {
             int run = 1;
-            while (y + run < height && !target.reader->wanted(y + run))
+            while (y + run < height - 1 && !target.reader->wanted(y + run))
                 ++run;
             const JDIMENSION skipped = jpeg_skip_scanlines(&cinfo, JDIMENSION(run));
             if (skipped == 0)

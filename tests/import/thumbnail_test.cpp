@@ -222,3 +222,58 @@ TEST(Thumbnail, RowSkippingMatchesOnCameraFilesAndCutFiles)
     }
     EXPECT_GT(decoded, 60);
 }
+
+namespace {
+
+// The whole segment (marker, length and body) of the first `marker` in the
+// header; empty when there is none.
+QByteArray headerSegment(const QByteArray &jpegBytes, uint8_t marker)
+{
+    for (qsizetype at = 2; at + 4 <= jpegBytes.size();) {
+        const uint8_t code = uint8_t(jpegBytes[at + 1]);
+        const int length = uint8_t(jpegBytes[at + 2]) << 8 | uint8_t(jpegBytes[at + 3]);
+        if (code == marker)
+            return jpegBytes.mid(at, 2 + length);
+        if (code == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return {};
+}
+
+} // namespace
+
+// A sequential file whose picture data is followed by a second frame or scan
+// header: the full decode fails on it when it reads on to the end, so the
+// row-skipping decode must not stop early and hand back a thumbnail.
+TEST(Thumbnail, RowSkippingFailsLikeTheFullDecodeOnABrokenTail)
+{
+    struct Case {
+        const char *what;
+        uint8_t marker;
+    };
+    const Case cases[] = {{"second SOF", 0xC0}, {"second SOS", 0xDA}};
+    // 150 x 100 -> 100 x 66: the pick never looks at the last rows.
+    const QByteArray clean = encodeWith(photoLike(150, 100, 3), Encoding{});
+    ASSERT_TRUE(clean.endsWith("\xFF\xD9"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray segment = headerSegment(clean, c.marker);
+        ASSERT_FALSE(segment.isEmpty());
+        QByteArray broken = clean;
+        broken.insert(broken.size() - 2, segment);
+        std::string fullError;
+        try {
+            jpeg::decode(broken);
+        } catch (const jpeg::Error &e) {
+            fullError = e.what();
+        }
+        ASSERT_FALSE(fullError.empty()) << "the fixture must break the full decode";
+        try {
+            MakeThumbnailBitmapFromJpeg(broken);
+            ADD_FAILURE() << "row-skipping decode accepted what the full decode refuses: " << fullError;
+        } catch (const jpeg::Error &e) {
+            EXPECT_EQ(std::string(e.what()), fullError);
+        }
+    }
+}

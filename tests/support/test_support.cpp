@@ -27,7 +27,7 @@ void isolateUserConfig()
 
 ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>())
 {
-    const QString dist = QStringLiteral(MARVISTO_SOURCE_DIR "/dist/Marvisto/");
+    const QString dist = distDir();
     for (const char *name : {"FL.mdd", "FB.mdd"}) {
         const QString from = dist + QLatin1String(name);
         if (QFile::exists(from))
@@ -36,6 +36,8 @@ ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>())
 }
 
 QString ProgramFolder::path() const { return dir_->path() + QLatin1Char('/'); }
+
+QString distDir() { return QStringLiteral(MARVISTO_DIST_DIR "/"); }
 
 QString corpusDir() { return QStringLiteral(MARVISTO_CORPUS_DIR "/"); }
 

@@ -28,6 +28,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// The program folder this build fills (templates, marvisto-cli), with a trailing separator.
+QString distDir();
 QString corpusDir(); // the real camera files, tests/data/camera/
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);

@@ -27,7 +27,7 @@ struct Outcome {
 Outcome cli(const QStringList &args)
 {
     QProcess p;
-    p.setProgram(QStringLiteral(MARVISTO_SOURCE_DIR "/dist/Marvisto/marvisto-cli"));
+    p.setProgram(test::distDir() + QStringLiteral("marvisto-cli"));
     p.setArguments(args);
     p.start();
     p.waitForFinished(60000);
