@@ -713,7 +713,7 @@ TEST(Cli, CheckRepairRemovesUnnamedImagesAndImagelessEntries)
 TEST(Cli, LoadsNoWidgetLibrary)
 {
     QProcess ldd;
-    ldd.start("ldd", {QStringLiteral(MARVISTO_SOURCE_DIR "/dist/Marvisto/marvisto-cli")});
+    ldd.start("ldd", {test::distDir() + QStringLiteral("marvisto-cli")});
     ASSERT_TRUE(ldd.waitForFinished(60000));
     const QString libs = QString::fromUtf8(ldd.readAllStandardOutput());
     ASSERT_TRUE(libs.contains("libQt6Core")) << libs.toStdString();
