@@ -12,7 +12,7 @@ Context::~Context() = default;
 Catalog &Context::catalog()
 {
     if (!catalog_) {
-        catalog_ = std::make_unique<Catalog>(folder);
+        catalog_ = std::make_unique<Catalog>(folder, dataFolder);
         catalog_->openAtStartup();
     }
     return *catalog_;
