@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libsqlite3-dev
           libjpeg62-turbo-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav)
 if [ "${MARVISTO_TESTS:-0}" = 1 ]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth gstreamer1.0-tools)
+  packages+=(libgtest-dev libgmock-dev xvfb xauth gstreamer1.0-tools desktop-file-utils appstream)
 fi
 if [ "${MARVISTO_BENCH:-0}" = 1 ]; then
   packages+=(libgtest-dev libgmock-dev)
