@@ -265,6 +265,9 @@ void ThumbGrid::DrawGrid1DrawCell(QPainter &p, int c, int r, const QRect &R)
     }
     const int L = R.left() + (s - dw) / 2;
     const int T = R.top() + (s - dh) / 2;
+    // A denser screen has more device pixels than the 100-pixel thumbnail:
+    // smooth enlarging keeps it from turning into blocks.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, p.device()->devicePixelRatioF() > 1.0);
     p.drawImage(QRect(L, T, dw, dh), *img);
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(kFrame));
