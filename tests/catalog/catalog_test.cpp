@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,10 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 namespace mv::test {
 
@@ -28,21 +26,6 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-};
-
-// While alive, file permissions apply even when the tests run as root.
-struct AsUnprivileged {
-    bool dropped = false;
-    AsUnprivileged()
-    {
-        if (geteuid() == 0)
-            dropped = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~AsUnprivileged()
-    {
-        if (dropped && (seteuid(0) != 0 || setegid(0) != 0))
-            std::abort();
-    }
 };
 
 QString corpusDir(); // the real camera files, tests/data/camera/
