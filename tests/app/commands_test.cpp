@@ -84,6 +84,7 @@ TEST(Commands, MainWindowAndViewerShowTheirCaptionsShortcutsAndHints)
         {"Service/Picture size", "Small", "Small", "", true},
         {"Service/Picture size", "Medium", "Medium", "", true},
         {"Service/Picture size", "Big", "Big", "", true},
+        {"Service", "Camera Orientation", "Camera Orientation", "", true},
         {"About", "About", "About", ""},
         {"main ToolBar1", "", "Import Foto to Base", ""},
         {"main ToolBar1", "", "Edit", "F4"},
