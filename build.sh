@@ -12,7 +12,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libsq
           libjpeg62-turbo-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
           gstreamer1.0-libav)
 if [ "${MARVISTO_TESTS:-0}" = 1 ]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth gstreamer1.0-tools poppler-utils)
+  packages+=(libgtest-dev libgmock-dev xvfb xauth gstreamer1.0-tools poppler-utils desktop-file-utils appstream)
 fi
 if [ "${MARVISTO_BENCH:-0}" = 1 ]; then
   packages+=(libgtest-dev libgmock-dev)

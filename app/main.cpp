@@ -13,11 +13,14 @@ int main(int argc, char **argv)
     mv::prepareMediaEnvironment();
     mv::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvisto"));
+    // Lets the desktop match the window to the installed launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marvisto.Marvisto"));
     mv::ui::WidgetDelegate delegate;
     mv::ui::setDelegate(&delegate);
     int rc = 1;
     mv::ui::guarded([&] {
-        mv::TmainForm form(mv::files::programFolder());
+        const mv::files::Folders folders = mv::files::programFolders();
+        mv::TmainForm form(folders.catalogue, folders.data);
         mv::wireProgram(form);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             form.setGeometry(screen->availableGeometry());

@@ -26,8 +26,8 @@ const QString kPanelColour = QStringLiteral("rgb(247, 239, 195)");
 const QString kSettingName = QStringLiteral("Show");
 } // namespace
 
-TmainForm::TmainForm(const QString &programFolder, QWidget *parent)
-    : QMainWindow(parent), catalog_(std::make_unique<Catalog>(programFolder))
+TmainForm::TmainForm(const QString &folder, const QString &dataFolder, QWidget *parent)
+    : QMainWindow(parent), catalog_(std::make_unique<Catalog>(folder, dataFolder))
 {
     setWindowTitle(QStringLiteral("Marvisto"));
     setObjectName(QStringLiteral("mainForm"));
@@ -443,7 +443,7 @@ void TmainForm::N17Click()
 
 void TmainForm::showAbout()
 {
-    TAboutBox box(catalog_->programFolder(), this);
+    TAboutBox box(catalog_->dataFolder(), this);
     box.exec();
 }
 

@@ -20,7 +20,9 @@ class ThumbGrid;
 class TmainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TmainForm(const QString &programFolder, QWidget *parent = nullptr);
+    // The catalogue lives in folder; the templates and About.jpg are read
+    // from dataFolder (folder itself when empty).
+    explicit TmainForm(const QString &folder, const QString &dataFolder = {}, QWidget *parent = nullptr);
     ~TmainForm() override;
 
     Catalog &catalog() { return *catalog_; }

@@ -358,6 +358,9 @@ void ThumbGrid::drawPicture(QPainter &p, const QRect &R, int s, const QImage &im
 {
     const Placement pl = place(s, w, h);
     const int L = R.left() + pl.L, T = R.top() + pl.T, dw = pl.dw, dh = pl.dh;
+    // A denser screen has more device pixels than the 100-pixel thumbnail:
+    // smooth enlarging keeps it from turning into blocks.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, p.device()->devicePixelRatioF() > 1.0);
     p.drawImage(QRect(L, T, dw, dh), img);
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(kFrame));

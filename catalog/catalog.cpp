@@ -9,10 +9,12 @@
 
 namespace mv {
 
-Catalog::Catalog(const QString &programFolder, QObject *parent) : QObject(parent), folder_(programFolder)
+Catalog::Catalog(const QString &folder, const QString &dataFolder, QObject *parent)
+    : QObject(parent), folder_(folder), data_(dataFolder.isEmpty() ? folder : dataFolder)
 {
-    if (!folder_.endsWith(QLatin1Char('/')))
-        folder_ += QLatin1Char('/');
+    for (QString *f : {&folder_, &data_})
+        if (!f->endsWith(QLatin1Char('/')))
+            *f += QLatin1Char('/');
     QVListF.setSql(sql::kCatalogueSelect);
     QVListA.setSql(sql::kAlbums);
     QVListT.setSql(sql::kThemes);
@@ -34,12 +36,12 @@ void Catalog::openAtStartup()
     ADOConnection1.close();
     QString path = photoListPath();
     if (!files::exists(path)) {
-        const QString flTemplate = folder_ + QStringLiteral("FL.mdd");
+        const QString flTemplate = data_ + QStringLiteral("FL.mdd");
         if (files::copyOver(flTemplate, path)) {
             files::clearReadOnly(path);
         } else if (files::exists(flTemplate)) {
             // The template is there, so it is the folder that refuses the copy.
-            throw db::Error(QStringLiteral("The catalogue cannot be created: the program folder %1 is not writable.").arg(folder_));
+            throw db::Error(QStringLiteral("The catalogue cannot be created: the catalogue folder %1 is not writable.").arg(folder_));
         } else {
             path.clear();
         }
@@ -53,7 +55,7 @@ void Catalog::openAtStartup()
         const QString first = folder_ + QStringLiteral("PhotoBase1.mdb");
         // An existing PhotoBase1.mdb holds photos: register it rather than
         // copying the empty template over it.
-        bool ok = files::exists(first) || files::copyOver(folder_ + QStringLiteral("FB.mdd"), first);
+        bool ok = files::exists(first) || files::copyOver(data_ + QStringLiteral("FB.mdd"), first);
         if (ok) {
             files::clearReadOnly(first);
             appendBase(first, QStringLiteral("PhotoBase1"), false);
@@ -219,7 +221,7 @@ QString Catalog::discPrompt(const QString &label, const QString &file)
 
 bool Catalog::createPhotoBaseFile(const QString &fileName)
 {
-    if (!files::copyOver(folder_ + QStringLiteral("FB.mdd"), fileName))
+    if (!files::copyOver(data_ + QStringLiteral("FB.mdd"), fileName))
         return false;
     files::clearReadOnly(fileName);
     appendBase(fileName, labelFor(fileName), false);

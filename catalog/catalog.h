@@ -22,10 +22,14 @@ struct ThumbEntry {
 class Catalog : public QObject {
     Q_OBJECT
 public:
-    explicit Catalog(const QString &programFolder, QObject *parent = nullptr);
+    // The catalogue is kept in folder; the templates are read from
+    // dataFolder, which is folder itself when left empty (a portable program
+    // folder).
+    explicit Catalog(const QString &folder, const QString &dataFolder = {}, QObject *parent = nullptr);
     ~Catalog() override;
 
     QString programFolder() const { return folder_; }
+    QString dataFolder() const { return data_; }
     QString photoListPath() const { return folder_ + QStringLiteral("PhotoList.mdb"); }
 
     // Start-up: creates the photo list and the first PhotoBase file from the
@@ -104,6 +108,7 @@ private:
     bool locatePhotoBase(qint64 id, const QString &file, const QString &label);
 
     QString folder_;
+    QString data_;
     qint64 currentBaseId_ = 0;
     bool cameraOrientation_ = true;
     std::vector<ThumbEntry> thumbs_;

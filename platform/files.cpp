@@ -14,6 +14,17 @@
 
 namespace mv::files {
 
+namespace {
+
+QString withSeparator(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+} // namespace
+
 bool exists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 bool copyOver(const QString &from, const QString &to)
@@ -44,13 +55,29 @@ bool clearReadOnly(const QString &path)
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
 }
 
-QString programFolder()
+QString programFolder() { return withSeparator(QCoreApplication::applicationDirPath()); }
+
+Folders foldersFor(const QString &executableFolder, const QProcessEnvironment &env)
 {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
+    const QString exe = withSeparator(executableFolder);
+    // Asked for the effective user, which is the one that writes.
+    const bool writable = faccessat(AT_FDCWD, QFile::encodeName(exe).constData(), W_OK, AT_EACCESS) == 0;
+    if (exists(exe + QStringLiteral("FL.mdd")) && writable)
+        return {exe, exe};
+
+    // The base directory specification says a relative value is to be ignored.
+    QString dataHome = env.value(QStringLiteral("XDG_DATA_HOME"));
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
+        dataHome = env.value(QStringLiteral("HOME"), QDir::homePath()) + QStringLiteral("/.local/share");
+    const QString catalogue = withSeparator(QDir::cleanPath(dataHome + QStringLiteral("/Marvisto")));
+    // A folder that cannot be made shows up as the catalogue's own error when
+    // the photo list is copied there.
+    QDir().mkpath(catalogue);
+    const QString data = withSeparator(QDir::cleanPath(exe + QStringLiteral(MARVISTO_DATA_FROM_BIN)));
+    return {catalogue, data};
 }
+
+Folders programFolders() { return foldersFor(programFolder(), QProcessEnvironment::systemEnvironment()); }
 
 namespace {
 

@@ -61,10 +61,14 @@ void mirror(QPainter &p)
     p.scale(-1, 1);
 }
 
-QImage draw(Command which)
+// Drawn at `scale` device pixels per designed pixel, so a screen of higher
+// density gets a sharp picture of the same size instead of an enlarged one.
+QImage draw(Command which, qreal scale)
 {
-    QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+    const int side = qRound(24 * scale);
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     switch (which) {
@@ -349,16 +353,18 @@ QImage grey(const QImage &src)
 
 } // namespace
 
-QImage picture(Command which) { return draw(which); }
+QImage picture(Command which, qreal scale) { return draw(which, scale); }
 
-QImage disabledPicture(Command which) { return grey(draw(which)); }
+QImage disabledPicture(Command which, qreal scale) { return grey(draw(which, scale)); }
 
 QIcon command(Command which)
 {
-    const QImage img = draw(which);
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(grey(img)), QIcon::Disabled);
+    for (qreal scale : {1.0, 1.5, 2.0, 3.0}) {
+        const QImage img = draw(which, scale);
+        icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(grey(img)), QIcon::Disabled);
+    }
     return icon;
 }
 

@@ -37,7 +37,8 @@ inline constexpr int kCommandCount = int(Command::Noise) + 1;
 QIcon command(Command which);
 
 // The two pictures the icon is made of, for looking at them directly.
-QImage picture(Command which);
-QImage disabledPicture(Command which);
+// `scale` is the device pixel ratio: the picture is 24·scale pixels square.
+QImage picture(Command which, qreal scale = 1);
+QImage disabledPicture(Command which, qreal scale = 1);
 
 } // namespace mv::icons

@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtMath>
 
 namespace mv {
 
@@ -867,8 +868,20 @@ void TFormImage::Image1Paint(QPainter &painter, const QRect &area)
     const Bitmap &picture = showWorkingFlag ? working : committed;
     const QRect part = area & paintRect;
     painter.fillRect(area, Qt::black);
-    if (!part.isEmpty() && !picture.isEmpty())
-        painter.drawImage(part.topLeft(), viewer::stretchPart(picture, paintRect.width(), paintRect.height(), part));
+    if (!part.isEmpty() && !picture.isEmpty()) {
+        // On a denser screen the picture is stretched to device pixels, so
+        // that it is as sharp as the photo allows instead of enlarged after.
+        const qreal dpr = painter.device()->devicePixelRatioF();
+        if (dpr == 1.0) {
+            painter.drawImage(part.topLeft(), viewer::stretchPart(picture, paintRect.width(), paintRect.height(), part));
+        } else {
+            const QRect device(QPoint(qFloor(part.left() * dpr), qFloor(part.top() * dpr)),
+                               QPoint(qCeil((part.right() + 1) * dpr) - 1, qCeil((part.bottom() + 1) * dpr) - 1));
+            QImage img = viewer::stretchPart(picture, qRound(paintRect.width() * dpr), qRound(paintRect.height() * dpr), device);
+            img.setDevicePixelRatio(dpr);
+            painter.drawImage(QPointF(device.topLeft()) / dpr, img);
+        }
+    }
     if (showWorkingFlag)
         drawOverlay(painter);
 

@@ -1,33 +1,18 @@
 #include "catalog/catalog.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace mv;
 
 namespace {
 
 QString lines(const sql::CatalogueFilter &f) { return sql::catalogueQuery(f).join(QLatin1Char('\n')); }
-
-// While alive, file permissions apply even when the tests run as root.
-struct AsUnprivileged {
-    bool dropped = false;
-    AsUnprivileged()
-    {
-        if (geteuid() == 0)
-            dropped = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~AsUnprivileged()
-    {
-        if (dropped && (seteuid(0) != 0 || setegid(0) != 0))
-            std::abort();
-    }
-};
 
 void addPhoto(Catalog &c, qint64 id, qint64 base = 1)
 {
@@ -80,6 +65,23 @@ TEST(Catalog, FirstStartCreatesTheCatalogueFromReadOnlyTemplates)
     EXPECT_EQ(c.currentBaseId(), c.QVListB.intValue("Id"));
     EXPECT_TRUE(c.ADOConnection2.isOpen());
     EXPECT_EQ(c.NextPhotoId(), 1);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST(Catalog, InstalledProgramMakesItsCatalogueInItsOwnFolderFromTheSharedTemplates)
+{
+    test::ScriptedUi ui;
+    test::ProgramFolder data;
+    QTemporaryDir home;
+    const QString folder = home.path() + "/Marvisto/";
+    QDir().mkpath(folder);
+    Catalog c(folder, data.path());
+    c.openAtStartup();
+    EXPECT_TRUE(QFile::exists(folder + "PhotoList.mdb"));
+    EXPECT_EQ(c.QVListB.text("File"), folder + "PhotoBase1.mdb");
+    EXPECT_TRUE(c.ADOConnection2.isOpen());
+    ASSERT_TRUE(c.createPhotoBaseFile(folder + "Trip.mdb"));
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList({"FB.mdd", "FL.mdd"})) << "the shared folder stays as installed";
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -160,7 +162,7 @@ TEST(Catalog, StartUpFailuresCarryAMessageAndTouchNothing)
         Catalog c(dir);
         QString message;
         {
-            AsUnprivileged guard;
+            test::AsUnprivileged guard;
             try {
                 c.openAtStartup();
             } catch (const db::Error &e) {

@@ -59,3 +59,18 @@ TEST(Icons, TheIconShowsTheGreyPictureWhenDisabled)
                   premultiplied(icons::disabledPicture(c)));
     }
 }
+
+TEST(Icons, DenserScreensGetPicturesDrawnAtTheirOwnResolution)
+{
+    const auto premultiplied = [](const QImage &i) { return i.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    for (Command c : {Command::Import, Command::Levels, Command::Next}) {
+        SCOPED_TRACE(int(c));
+        const QImage sharp = icons::command(c).pixmap(QSize(24, 24), 2.0, QIcon::Normal).toImage();
+        EXPECT_EQ(sharp.size(), QSize(48, 48));
+        EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(24, 24)) << "laid out at the designed size";
+        EXPECT_EQ(premultiplied(sharp), premultiplied(icons::picture(c, 2.0)));
+        // Drawn again, not the 24-pixel picture enlarged.
+        const QImage enlarged = icons::picture(c).scaled(48, 48);
+        EXPECT_NE(premultiplied(sharp), premultiplied(enlarged));
+    }
+}

@@ -286,7 +286,7 @@ std::vector<Command> catalogueCommands()
 {
     return {
         {"init", "",
-         "Creates the photo list and the first PhotoBase file in the program folder as the program's first start\n"
+         "Creates the photo list and the first PhotoBase file in the catalogue folder as the program's first start\n"
          "does (nothing is created when they exist). Prints the photo list and the first PhotoBase file.",
          runInit},
         {"list", "[--album ID] [--theme ID] [--base ID] [--rank 0..3] [--text T]",

@@ -17,7 +17,7 @@ Context::~Context() = default;
 Catalog &Context::catalog()
 {
     if (!catalog_) {
-        catalog_ = std::make_unique<Catalog>(folder);
+        catalog_ = std::make_unique<Catalog>(folder, dataFolder);
         catalog_->setCameraOrientation(settings::readCameraOrientation());
         catalog_->openAtStartup();
     }

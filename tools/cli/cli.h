@@ -33,7 +33,8 @@ public:
 inline Failure usage(const QString &message) { return Failure(message, 2); }
 
 struct Context {
-    QString folder; // the program folder, with a trailing separator
+    QString folder;     // the catalogue folder, with a trailing separator
+    QString dataFolder; // where the templates are read; folder itself when empty
     // The catalogue opened as the program's first start opens it.
     Catalog &catalog();
     Context();

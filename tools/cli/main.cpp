@@ -14,7 +14,8 @@ using namespace mv;
 void printHelp()
 {
     cli::out(QStringLiteral("usage: marvisto-cli [--folder DIR] COMMAND [ARGS...]\n\n"
-                            "DIR is the program folder (default: the folder of marvisto-cli).\n"
+                            "DIR is the catalogue folder (default: the folder of marvisto-cli when it\n"
+                            "holds the templates and is writable, else $XDG_DATA_HOME/Marvisto).\n"
                             "Every command takes --help.\n\nCommands:"));
     for (const auto &c : cli::commands())
         cli::out(QStringLiteral("  %1 %2").arg(QLatin1String(c.name), QLatin1String(c.synopsis)));
@@ -38,11 +39,16 @@ int main(int argc, char **argv)
     };
     try {
         cli::Context context;
-        context.folder = files::programFolder();
+        const files::Folders folders = files::programFolders();
+        context.folder = folders.catalogue;
+        context.dataFolder = folders.data;
         if (!args.isEmpty() && args.first() == QLatin1String("--folder")) {
             if (args.size() < 2)
                 throw cli::usage(QStringLiteral("--folder needs a value"));
             context.folder = QDir(args.at(1)).absolutePath() + QLatin1Char('/');
+            // A program folder of its own keeps its own templates.
+            if (files::exists(context.folder + QStringLiteral("FL.mdd")))
+                context.dataFolder = context.folder;
             args.remove(0, 2);
         }
         if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
