@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     mv::prepareMediaEnvironment();
     mv::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marvisto"));
+    mv::ui::useDesignFont();
     mv::ui::WidgetDelegate delegate;
     mv::ui::setDelegate(&delegate);
     int rc = 1;
