@@ -94,6 +94,16 @@ QString photoBaseWith(test::WiredProgram &program, const QString &name, const st
     return path;
 }
 
+// The texts of the boxes shown with this icon, in order.
+QStringList shownWith(const test::WiredProgram &program, ui::Icon icon)
+{
+    QStringList out;
+    for (const auto &s : program.ui.shown)
+        if (s.icon == icon)
+            out << s.text;
+    return out;
+}
+
 QByteArray somePhoto(unsigned seed) { return test::cameraJpeg(test::randomBitmap(40, 30, seed), "2021:05:05 10:00:00"); }
 
 } // namespace
@@ -149,11 +159,8 @@ TEST(WiredBatch, CommandsThatSkipPhotosSayWhichAndWhy)
         takeDiscOut(program);
         c.run(program);
         ASSERT_TRUE(program.stepsDone());
-        std::vector<QString> infos;
-        for (const auto &s : program.ui.shown)
-            if (s.icon == ui::Icon::Information)
-                infos.push_back(s.text);
-        ASSERT_EQ(infos.size(), 1u) << program.ui.texts().join(" | ").toStdString();
+        const QStringList infos = shownWith(program, ui::Icon::Information);
+        ASSERT_EQ(infos.size(), 1) << program.ui.texts().join(" | ").toStdString();
         const QStringList lines = infos[0].split('\n');
         ASSERT_EQ(lines.size(), 4) << infos[0].toStdString();
         EXPECT_EQ(lines[0], c.verb + " 1 photo(s). Skipped 3:");
@@ -172,11 +179,8 @@ TEST(WiredBatch, ImportFromPhotoBaseFilesListsUnreadableFilesAndDamagedPhotos)
     const QString source = photoBaseWith(program, "source.mdb", {{1, somePhoto(1)}, {2, "damaged"}, {3, somePhoto(3)}});
     importThroughDialog(program, {broken, source}, true);
     EXPECT_EQ(program.entries().size(), 2u);
-    std::vector<QString> infos;
-    for (const auto &s : program.ui.shown)
-        if (s.icon == ui::Icon::Information)
-            infos.push_back(s.text);
-    ASSERT_EQ(infos.size(), 1u) << program.ui.texts().join(" | ").toStdString();
+    const QStringList infos = shownWith(program, ui::Icon::Information);
+    ASSERT_EQ(infos.size(), 1) << program.ui.texts().join(" | ").toStdString();
     const QStringList lines = infos[0].split('\n');
     ASSERT_EQ(lines.size(), 3) << infos[0].toStdString();
     EXPECT_EQ(lines[0], "Imported 2 photo(s). Skipped 2:");
@@ -348,11 +352,8 @@ TEST(WiredBatch, ErrorsSayWhatTheCommandWasDoingAndTheGridCatchesUp)
         auto fill = [&](QString t) {
             return t.replace("%folder/", program.folder.path()).replace("%files", program.files.path());
         };
-        std::vector<QString> errors;
-        for (const auto &s : program.ui.shown)
-            if (s.icon == ui::Icon::Error)
-                errors.push_back(s.text);
-        ASSERT_EQ(errors.size(), 1u) << program.ui.texts().join(" | ").toStdString();
+        const QStringList errors = shownWith(program, ui::Icon::Error);
+        ASSERT_EQ(errors.size(), 1) << program.ui.texts().join(" | ").toStdString();
         const int cut = errors[0].indexOf('\n');
         ASSERT_GT(cut, 0) << errors[0].toStdString();
         EXPECT_EQ(errors[0].left(cut), fill(c.firstLine));
