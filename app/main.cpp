@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Marvisto"));
     // Lets the desktop match the window to the installed launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marvisto.Marvisto"));
+    mv::ui::useDesignFont();
     mv::ui::WidgetDelegate delegate;
     mv::ui::setDelegate(&delegate);
     int rc = 1;

@@ -32,7 +32,11 @@ TmainForm::TmainForm(const QString &folder, const QString &dataFolder, QWidget *
     setWindowTitle(QStringLiteral("Marvisto"));
     setObjectName(QStringLiteral("mainForm"));
     resize(1009, 620);
-    setStyleSheet(QStringLiteral("QMainWindow#mainForm, QToolBar, QStatusBar { background-color: %1; }").arg(kPanelColour));
+    // "background" rather than "background-color", and no border: the style
+    // then paints the tool bars flat instead of its own gradient.
+    setStyleSheet(QStringLiteral("QMainWindow#mainForm, QStatusBar { background-color: %1; }"
+                                 "QToolBar { background: %1; border: none; }")
+                      .arg(kPanelColour));
 
     buildActions();
     buildToolBars();
@@ -71,7 +75,6 @@ void TmainForm::buildActions()
         auto *a = new QAction(menuCaption, this);
         a->setObjectName(QLatin1String(name));
         a->setToolTip(caption);
-        a->setStatusTip(caption);
         if (!key.isEmpty())
             a->setShortcut(key);
         return a;
@@ -283,6 +286,9 @@ void TmainForm::setPhotoCommandsEnabled(bool on)
 
 bool TmainForm::event(QEvent *e)
 {
+    // Hints are tool tips only: a status tip would replace the six panels.
+    if (e->type() == QEvent::StatusTip)
+        return true;
     if (e->type() == QEvent::WindowActivate && !opened_)
         ui::guarded([this] { openCatalogue(); });
     else if (e->type() == QEvent::Show && !opened_)

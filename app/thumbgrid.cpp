@@ -2,6 +2,7 @@
 
 #include "platform/jpeg.h"
 #include "platform/pictures.h"
+#include "platform/ui.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,7 +22,9 @@ ThumbGrid::ThumbGrid(Catalog &catalog, QWidget *parent) : QAbstractScrollArea(pa
     // Cost in kilobytes: several screens ahead at every cell size.
     cache_.setMaxCost(96 * 1024);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrowing the window keeps the column count until the next Go!, so the
+    // columns that no longer fit are reached by scrolling.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     setFrameShape(QFrame::NoFrame);
@@ -98,21 +101,26 @@ void ThumbGrid::updateScrollBar()
     verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(pitch);
+    horizontalScrollBar()->setRange(0, std::max(0, columns_ * pitch - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(pitch);
 }
 
 QRect ThumbGrid::cellRect(int column, int row) const
 {
     const int pitch = cellSize_ + 1;
-    return QRect(column * pitch, row * pitch - verticalScrollBar()->value(), cellSize_, cellSize_);
+    return QRect(column * pitch - horizontalScrollBar()->value(), row * pitch - verticalScrollBar()->value(), cellSize_,
+                 cellSize_);
 }
 
 int ThumbGrid::positionAt(const QPoint &p) const
 {
     const int pitch = cellSize_ + 1;
+    const int x = p.x() + horizontalScrollBar()->value();
     const int y = p.y() + verticalScrollBar()->value();
-    if (p.x() < 0 || y < 0)
+    if (x < 0 || y < 0)
         return -1;
-    const int c = p.x() / pitch;
+    const int c = x / pitch;
     const int r = y / pitch;
     if (c >= columns_ || r >= rows_)
         return -1;
@@ -126,6 +134,7 @@ void ThumbGrid::selectCell(int column, int row)
     selCol_ = column;
     selRow_ = row;
     ensureVisible(row);
+    ensureColumnVisible(column);
     viewport()->update();
     emit cellSelected(column, row);
 }
@@ -217,6 +226,31 @@ ThumbGrid::Placement ThumbGrid::place(int s, int w, int h)
     return p;
 }
 
+void ThumbGrid::ensureColumnVisible(int column)
+{
+    const int pitch = cellSize_ + 1;
+    const int left = column * pitch;
+    QScrollBar *sb = horizontalScrollBar();
+    if (left < sb->value())
+        sb->setValue(left);
+    else if (left + pitch > sb->value() + viewport()->width())
+        sb->setValue(left + pitch - viewport()->width());
+}
+
+void ThumbGrid::notePaintError(const std::exception &e)
+{
+    // Reported after the paint, from the event loop: an error box thrown
+    // through the paint code would leave the painter's state behind.
+    if (!paintError_.isEmpty())
+        return;
+    paintError_ = QString::fromUtf8(e.what());
+    QTimer::singleShot(0, this, [this] {
+        const QString text = paintError_;
+        ui::error(text);
+        paintError_.clear();
+    });
+}
+
 ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(const QByteArray &bytes, int cellSize)
 {
     Bitmap picture;
@@ -273,9 +307,17 @@ const ThumbGrid::Decoded *ThumbGrid::thumbnail(qint32 id)
     Decoded *d = cache_.object(cacheKey(id));
     if (!d) {
         db::Query &q = catalog_.QVListF;
-        if (!q.locate(QStringLiteral("id"), id))
-            return nullptr;
-        d = decodeThumbnail(q.bytes(QStringLiteral("SmallPhoto")), cellSize_);
+        QByteArray bytes;
+        try {
+            if (!q.locate(QStringLiteral("id"), id))
+                return nullptr;
+            bytes = q.bytes(QStringLiteral("SmallPhoto"));
+        } catch (const std::exception &e) {
+            // The cell shows the NO IMG picture (kept, so the error is not
+            // met again on every repaint until the next Go!).
+            notePaintError(e);
+        }
+        d = decodeThumbnail(bytes, cellSize_);
         cache_.insert(cacheKey(id), d, d->cost());
     }
     return d;
@@ -382,7 +424,11 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
     const int scroll = verticalScrollBar()->value();
     const int firstRow = std::max(0, (area.top() + scroll) / pitch);
     const int lastRow = std::min(rows_ - 1, (area.bottom() + scroll) / pitch);
-    prefetch(firstRow, lastRow);
+    try {
+        prefetch(firstRow, lastRow);
+    } catch (const std::exception &) {
+        // Only a head start: the cells below meet the error one by one.
+    }
     warmTimer_.start();
     const QColor line(160, 160, 160);
     for (int r = firstRow; r <= lastRow; ++r) {

@@ -69,6 +69,11 @@ private:
     void prefetch(int firstRow, int lastRow);
     void updateScrollBar();
     void ensureVisible(int row);
+    void ensureColumnVisible(int column);
+    // A database error met while painting: the cell shows NO IMG and the
+    // error is shown once, after the paint.
+    void notePaintError(const std::exception &e);
+    QString paintError_;
 
     Catalog &catalog_;
     int cellSize_ = 60;

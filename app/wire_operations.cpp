@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/wiring.h"
 #include "operations/operation_commands.h"
+#include "platform/ui.h"
 
 #include <memory>
 
@@ -18,9 +19,18 @@ void wireOperations(TmainForm &form)
     hooks.repaint = [&form] { form.repaint(); };
     hooks.selectList = [&form] { form.ActSelectListExecute(); };
     auto commands = std::make_shared<OperationCommands>(form.catalog(), std::move(hooks), &form);
-    form.deletePhotos = [commands] { commands->AcDelePhotoExecute(); };
-    form.copyPhotos = [commands] { commands->AcCopyPhotoExecute(); };
-    form.movePhotos = [commands] { commands->AcMovePhotoExecute(); };
+    // A command that stops on an error may have changed photos before it:
+    // after the error box, Go! shows the catalogue as it now is.
+    auto changing = [&form, commands](void (OperationCommands::*command)()) {
+        return [&form, commands, command] {
+            const int before = commands->operations().changes();
+            if (!ui::guarded([&] { (commands.get()->*command)(); }) && commands->operations().changes() != before)
+                form.ActSelectListExecute();
+        };
+    };
+    form.deletePhotos = changing(&OperationCommands::AcDelePhotoExecute);
+    form.copyPhotos = changing(&OperationCommands::AcCopyPhotoExecute);
+    form.movePhotos = changing(&OperationCommands::AcMovePhotoExecute);
     form.exportPhotos = [commands] { commands->ActExportPhotoExecute(); };
 }
 

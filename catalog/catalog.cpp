@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 
 #include <QFileInfo>
+#include <limits>
 #include <unordered_set>
 
 
@@ -37,17 +38,24 @@ void Catalog::openAtStartup()
     QString path = photoListPath();
     if (!files::exists(path)) {
         const QString flTemplate = data_ + QStringLiteral("FL.mdd");
-        if (files::copyOver(flTemplate, path)) {
+        QString why;
+        if (files::copyOver(flTemplate, path, &why)) {
             files::clearReadOnly(path);
         } else if (files::exists(flTemplate)) {
-            // The template is there, so it is the folder that refuses the copy.
-            throw db::Error(QStringLiteral("The catalogue cannot be created: the catalogue folder %1 is not writable.").arg(folder_));
+            // The template is there: say what refused the copy (a full disk,
+            // a read-only folder...) in the file system's own words.
+            throw db::Error(QStringLiteral("The catalogue %1 cannot be created from %2.\n%3").arg(path, flTemplate, why));
         } else {
             path.clear();
         }
     }
     ADOConnection1.setConnectionText(db::connectionText(path));
-    ADOConnection1.open();
+    // Without the template the path is empty and the engine names no file.
+    try {
+        ADOConnection1.open();
+    } catch (const db::Error &e) {
+        throw db::Error(QStringLiteral("Opening the photo list ") + photoListPath() + QStringLiteral(":\n") + e.message());
+    }
 
     QVListB.open();
     QVListB.first();
@@ -206,7 +214,10 @@ qint64 Catalog::NextPhotoId()
     q.open();
     if (q.eof())
         return 1;
-    return q.value(0).toLongLong() + 1;
+    const qint64 highest = q.value(0).toLongLong();
+    if (highest >= std::numeric_limits<qint32>::max())
+        throw db::Error(QStringLiteral("The photo list already holds the highest photo id, %1; no new photo can be added.").arg(highest));
+    return highest + 1;
 }
 
 QString Catalog::labelFor(const QString &fileName)

@@ -37,25 +37,23 @@ CursorPicker::CursorPicker(Catalog &catalog, db::Query &list, const QString &dis
         if (!list_.isOpen() || row < 0 || row >= list_.recordCount())
             return;
         list_.moveTo(row);
-        showing_ = true;
         catalog_.notifyCurrentRowsChanged();
     });
     connect(&catalog_, &Catalog::listsChanged, this, [this] {
         model_.reload();
         sync();
     });
-    connect(&catalog_, &Catalog::currentRowsChanged, this, &CursorPicker::showCurrentRow);
-}
-
-void CursorPicker::showCurrentRow()
-{
-    showing_ = true;
+    connect(&catalog_, &Catalog::currentRowsChanged, this, &CursorPicker::sync);
     sync();
 }
 
+void CursorPicker::showCurrentRow() { sync(); }
+
 void CursorPicker::sync()
 {
-    if (!showing_ || !list_.isOpen() || list_.eof())
+    // The current row is the value every filter and dialog applies, so it is
+    // always the one shown: blank only for an empty list.
+    if (!list_.isOpen() || list_.eof())
         setCurrentIndex(-1);
     else
         setCurrentIndex(list_.recNo());

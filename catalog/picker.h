@@ -28,10 +28,9 @@ private:
 class CursorPicker : public QComboBox {
     Q_OBJECT
 public:
-    // Blank until it is first told to show a row (blank: as long as the record
-    // cursor holds no record).
+    // Shows the list cursor's current row, blank only while the list is empty.
     CursorPicker(Catalog &catalog, db::Query &list, const QString &displayField, QWidget *parent = nullptr);
-    // Shows the list cursor's current row from now on.
+    // Shows the list cursor's current row again.
     void showCurrentRow();
     qint64 currentId() const { return Catalog::currentId(list_); }
 
@@ -40,7 +39,6 @@ private:
     Catalog &catalog_;
     db::Query &list_;
     CursorListModel model_;
-    bool showing_ = false;
 };
 
 } // namespace mv

@@ -156,6 +156,16 @@ bool TFormBase::event(QEvent *e)
     return QDialog::event(e);
 }
 
+void TFormBase::reject()
+{
+    // Closing (Esc or the close box) keeps the typing as leaving the row
+    // does: the pending row is posted. If posting fails the error is shown
+    // and the editor stays open.
+    if (state_ != State::Browse && !ui::guarded([this] { Post(); }))
+        return;
+    QDialog::reject();
+}
+
 void TFormBase::FormActivate()
 {
     attached_ = true;

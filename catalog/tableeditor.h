@@ -74,6 +74,9 @@ public:
     QTableView *DBGrid1;
     QAction *NavFirst, *NavPrior, *NavNext, *NavLast, *NavInsert, *NavDelete, *NavEdit, *NavPost, *NavCancel, *NavRefresh;
 
+    // Esc and the close box: the pending row is posted first.
+    void reject() override;
+
 protected:
     bool event(QEvent *event) override;
 

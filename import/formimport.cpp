@@ -176,7 +176,13 @@ void TFormImport::Button2Click()
         callbacks.progress = [this](int file, int files, int photo, int photos) { showProgress(file, files, photo, photos); };
         callbacks.videoDate = VideoRecordingDate;
         ImportPipeline pipeline(catalog_, callbacks);
-        const ImportEnd end = pipeline.run(files_, source, CheckBox1->isChecked());
+        ImportEnd end = ImportEnd::Completed;
+        if (!ui::guarded([&] { end = pipeline.run(files_, source, CheckBox1->isChecked()); })) {
+            // The photos imported before the error are shown by Go!.
+            if (pipeline.imported() > 0 && hooks_.selectList)
+                hooks_.selectList();
+            return;
+        }
         // After these two refusals the source has to be chosen again.
         if (end == ImportEnd::ReadOnly || end == ImportEnd::Cyclic)
             return;

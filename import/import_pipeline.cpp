@@ -2,6 +2,7 @@
 
 #include "import/exif.h"
 #include "import/thumbnail.h"
+#include "platform/batch.h"
 #include "platform/files.h"
 #include "platform/pictures.h"
 #include "platform/ui.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <deque>
 #include <future>
+#include <limits>
 #include <stdexcept>
 
 namespace mv {
@@ -134,8 +136,9 @@ void ImportPipeline::status(const QString &text) const
         callbacks_.status(text);
 }
 
-void ImportPipeline::recorded(qint64 id, const QString &file) const
+void ImportPipeline::recorded(qint64 id, const QString &file)
 {
+    report_.done();
     if (callbacks_.recorded)
         callbacks_.recorded(id, file);
 }
@@ -153,8 +156,11 @@ ImportEnd ImportPipeline::run(const QStringList &chosen, ImportSource source, bo
     const qint64 baseId = Catalog::currentId(bases);
     const QString baseFile = bases.isOpen() && !bases.eof() ? bases.text(QStringLiteral("File")) : QString();
     const bool readOnly = bases.isOpen() && !bases.eof() && bases.boolValue(QStringLiteral("ReadOnly"));
+    // An index-only import from PhotoBase files writes nothing into this file.
+    const bool writesPhotos = !(indexOnly && source == ImportSource::PhotoBase);
+    report_ = BatchReport();
     if (baseId != catalog_.currentBaseId()) {
-        if (readOnly) {
+        if (readOnly && writesPhotos) {
             ui::error(QStringLiteral("PhotoBase File is Read Only."));
             return ImportEnd::ReadOnly;
         }
@@ -188,12 +194,17 @@ ImportEnd ImportPipeline::run(const QStringList &chosen, ImportSource source, bo
             progress(fileNumber_, fileCount_, 0, 0);
             try {
                 ImportPhotoBaseFile(file);
-            } catch (...) {
-                // A source that fails is left for the next one, without a word.
+            } catch (const ContextError &) {
+                throw; // writing into the catalogue failed: the import stops
+            } catch (const std::exception &e) {
+                // A source that cannot be read is left for the next one and
+                // named at the end.
+                report_.skip(file, QString::fromUtf8(e.what()));
             }
         }
     }
     status(QStringLiteral("Ready"));
+    report_.showIfSkipped(QStringLiteral("Imported"));
     return ImportEnd::Completed;
 }
 
@@ -226,9 +237,10 @@ void ImportPipeline::importFiles(const QStringList &chosen)
         progress(fileNumber_, fileCount_, 0, 0);
         std::future<PreparedFile> next = std::move(ahead.front());
         ahead.pop_front();
-        const PreparedFile file = next.get();
+        const auto doing = [path = chosen[i]] { return QStringLiteral("Importing file ") + QFileInfo(path).absoluteFilePath() + QLatin1Char(':'); };
+        const PreparedFile file = inContext(doing, [&] { return next.get(); });
         refill();
-        storePrepared(file);
+        inContext(doing, [&] { storePrepared(file); });
     }
 }
 
@@ -333,8 +345,16 @@ void ImportPipeline::ImportPhotoBaseFile(const QString &path)
     const int count = int(ids.size());
     for (int k = 0; k < count; ++k) {
         const qint64 sourceId = ids[std::size_t(k)];
-        QByteArray bytes;
-        {
+        const QString name = QStringLiteral("Photo ") + QString::number(sourceId) + QStringLiteral(" of ") + path;
+        // An index entry keeps the source's id, and photo ids are 32-bit
+        // numbers from 1 up; any other id would break the grid and NextPhotoId.
+        if (indexOnly_ && (sourceId < 1 || sourceId > std::numeric_limits<qint32>::max())) {
+            report_.skip(name, QStringLiteral("the id is not between 1 and 2147483647"));
+            continue;
+        }
+        QByteArray bytes, thumbnail;
+        QString date, exif;
+        try {
             db::Query one(&source, db::CursorType::Static);
             one.setSql(sql::photo(sourceId));
             one.open();
@@ -343,22 +363,31 @@ void ImportPipeline::ImportPhotoBaseFile(const QString &path)
             status(QStringLiteral("Import ..") + QString::number(sourceId));
             progress(fileNumber_, fileCount_, k + 1, count);
             bytes = one.bytes(QStringLiteral("Photo"));
+            ReadExif(bytes, date, exif);
+            thumbnail = MakePhotoThumbnail(bytes, catalog_.cameraOrientation());
+        } catch (const std::exception &e) {
+            // One damaged photo costs only itself, not the rest of its file.
+            report_.skip(name, QString::fromUtf8(e.what()));
+            continue;
         }
-        QString date, exif;
-        ReadExif(bytes, date, exif);
-        const QByteArray thumbnail = MakePhotoThumbnail(bytes, catalog_.cameraOrientation());
-        if (indexOnly_) {
-            db::Query indexed(&catalog_.ADOConnection1, db::CursorType::Static);
-            indexed.setSql(sql::record(sourceId));
-            indexed.open();
-            if (!indexed.eof())
-                continue;
-            recorded(storeIndex(sourceId, date, exif, thumbnail, nullptr), path);
-        } else {
-            const qint64 id = storeIndex(catalog_.NextPhotoId(), date, exif, thumbnail, nullptr);
-            storePhoto(id, bytes);
-            recorded(id, path);
-        }
+        const auto doing = [&] {
+            return QStringLiteral("Importing photo ") + QString::number(sourceId) + QStringLiteral(" of ") + path +
+                   QStringLiteral(" into ") + catalog_.ADOConnection2.path() + QLatin1Char(':');
+        };
+        inContext(doing, [&] {
+            if (indexOnly_) {
+                db::Query indexed(&catalog_.ADOConnection1, db::CursorType::Static);
+                indexed.setSql(sql::record(sourceId));
+                indexed.open();
+                if (!indexed.eof())
+                    return;
+                recorded(storeIndex(sourceId, date, exif, thumbnail, nullptr), path);
+            } else {
+                const qint64 id = storeIndex(catalog_.NextPhotoId(), date, exif, thumbnail, nullptr);
+                storePhoto(id, bytes);
+                recorded(id, path);
+            }
+        });
     }
 }
 

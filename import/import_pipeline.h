@@ -5,6 +5,7 @@
 // under the same ids and show the same messages (through the UI seam).
 
 #include "catalog/catalog.h"
+#include "platform/batch.h"
 
 #include <QByteArray>
 #include <QString>
@@ -71,8 +72,9 @@ public:
     // From the read-only refusal to "Ready": switches to the chosen PhotoBase
     // file (the current row of QVListB) and imports the files in order. A
     // refusal shows its message and returns how it ended. A failure while
-    // importing from files is thrown (the files before it stay imported);
-    // a failing source PhotoBase file is skipped silently.
+    // importing from files, or while writing the catalogue, is thrown (what
+    // came before stays imported); a source PhotoBase file or photo that
+    // cannot be read is skipped, and the skipped ones are listed at the end.
     ImportEnd run(const QStringList &files, ImportSource source, bool indexOnly);
 
     // The two importers; they write into the insertion cursors as run() has
@@ -84,6 +86,8 @@ public:
     // current one are written (0 prepares on the calling thread).
     void setPrefetch(int files) { prefetch_ = files; }
     void setIndexOnly(bool on) { indexOnly_ = on; }
+    // Catalogue entries written by the last run (also when it stopped on an error).
+    int imported() const { return report_.doneCount(); }
 
 private:
     struct Target {
@@ -98,7 +102,7 @@ private:
     void importFiles(const QStringList &files);
     void status(const QString &text) const;
     void progress(int file, int files, int photo, int photos) const;
-    void recorded(qint64 id, const QString &file) const;
+    void recorded(qint64 id, const QString &file);
 
     Catalog &catalog_;
     ImportCallbacks callbacks_;
@@ -106,6 +110,7 @@ private:
     bool indexOnly_ = false;
     int prefetch_ = 1;
     int fileNumber_ = 0, fileCount_ = 0;
+    BatchReport report_;
 };
 
 } // namespace mv

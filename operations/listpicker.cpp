@@ -17,7 +17,8 @@ void ListPicker::reload()
         for (int r = 0; r < list_.recordCount(); ++r)
             addItem(col < 0 ? QString() : list_.valueAt(r, col).toString());
     }
-    setCurrentIndex(-1);
+    // The row the dialog applies when nothing is picked is the one shown.
+    setCurrentIndex(list_.isOpen() && !list_.eof() ? list_.recNo() : -1);
 }
 
 void ListPicker::pick(int row)

@@ -1,7 +1,7 @@
 #pragma once
 // A drop-down that picks a row of a dialog's own list cursor: choosing an
-// item makes that row the list's current row. It shows nothing until the
-// user picks, and it is tied to no record, unlike the catalogue's pickers.
+// item makes that row the list's current row. It always shows the current
+// row, and it is tied to no record, unlike the catalogue's pickers.
 
 #include "platform/database.h"
 

@@ -1,5 +1,6 @@
 #include "operations/photo_operations.h"
 
+#include "platform/batch.h"
 #include "platform/jpeg.h"
 #include "platform/ui.h"
 
@@ -12,6 +13,8 @@ namespace mv {
 namespace {
 
 QString countText(int m) { return QString::number(m); }
+
+QString photoName(qint64 id) { return QStringLiteral("Photo ") + QString::number(id); }
 
 // Two Bases rows may name one file (a disc registered twice, a path typed
 // two ways); moving an image "into" its own file must not delete it after.
@@ -96,6 +99,42 @@ QByteArray PhotoOperations::sourceImage(qint64 id)
     return photos.bytes(QStringLiteral("Photo"));
 }
 
+QString PhotoOperations::photoFile(qint64 id)
+{
+    db::Query where(&catalog_.ADOConnection1, db::CursorType::Static);
+    where.setSql(sql::fileOf(id));
+    where.open();
+    return where.eof() ? QString() : where.text(QStringLiteral("File"));
+}
+
+std::function<QString()> PhotoOperations::doing(const QString &verb, qint64 id, const QString &more)
+{
+    return [this, verb, id, more] {
+        const QString file = photoFile(id);
+        return verb + QLatin1Char(' ') + photoName(id).toLower() +
+               (file.isEmpty() ? QString() : QStringLiteral(" (PhotoBase file ") + file + QLatin1Char(')')) + more +
+               QLatin1Char(':');
+    };
+}
+
+QString PhotoOperations::skipReason(qint64 id)
+{
+    const QString file = photoFile(id);
+    if (file.isEmpty())
+        return QStringLiteral("it has no catalogue entry or no registered PhotoBase file");
+    return QStringLiteral("its PhotoBase file ") + file + QStringLiteral(" was not opened");
+}
+
+void PhotoOperations::tally(BatchReport &report, bool done, qint64 id)
+{
+    if (done) {
+        report.done();
+        ++changes_;
+    } else {
+        report.skip(photoName(id), skipReason(id));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Delete
 
@@ -107,13 +146,15 @@ void PhotoOperations::AcDelePhotoExecute()
         return;
     if (!ui::confirm(QStringLiteral("Delete ") + countText(m) + QStringLiteral(" photo(s)?")))
         return;
+    BatchReport report;
     for (const auto &[position, id] : marked) {
         status(QStringLiteral("Delete photo ") + QString::number(id));
         repaint();
-        DeleteOnePhoto(id);
+        tally(report, inContext(doing(QStringLiteral("Deleting"), id), [&] { return DeleteOnePhoto(id); }), id);
     }
     selectList();
     status(QStringLiteral("Ready"));
+    report.showIfSkipped(QStringLiteral("Deleted"));
 }
 
 bool PhotoOperations::DeleteOnePhoto(qint64 id)
@@ -154,12 +195,19 @@ void PhotoOperations::copyMarked(const QString &destinationFile, qint64 destinat
     const int m = int(marked.size());
     if (!destinationFile.isEmpty() && ui::confirm(QStringLiteral("Processed ") + countText(m) + QStringLiteral(" photo(s)?"))) {
         qint64 next = catalog_.NextPhotoId();
+        BatchReport report;
         for (const auto &[position, id] : marked) {
             status(QStringLiteral("Copy photo ") + countText(m));
-            if (CopyOnePhoto(id, next, destinationFile, destinationBase))
+            const bool copied = inContext(doing(QStringLiteral("Copying"), id, QStringLiteral(" into ") + destinationFile),
+                                          [&] { return CopyOnePhoto(id, next, destinationFile, destinationBase); });
+            tally(report, copied, id);
+            if (copied)
                 ++next;
         }
         status(QString());
+        selectList();
+        report.showIfSkipped(QStringLiteral("Copied"));
+        return;
     }
     selectList();
 }
@@ -190,6 +238,9 @@ bool PhotoOperations::CopyOnePhoto(qint64 id, qint64 newId, const QString &desti
             const QString name = QString::fromLatin1(field);
             c.setValue(name, source.value(name));
         }
+        // Catalogues made from older templates give Rank no default; a copy
+        // without one would drop out of every rank view.
+        c.setValue(QStringLiteral("Rank"), 0);
         c.setValue(QStringLiteral("Base"), destinationBase);
         if (video)
             c.setValue(QStringLiteral("Video"), true);
@@ -210,12 +261,16 @@ bool PhotoOperations::moveMarked(const MoveValues &v)
     const int m = int(marked.size());
     if (!ui::confirm(QStringLiteral("Move (Change) ") + countText(m) + QStringLiteral(" photo(s)?")))
         return false;
+    BatchReport report;
     for (const auto &[position, id] : marked) {
         status(QStringLiteral("Change photo ") + countText(m));
-        MoveOnePhoto(id, v.newBase, v.rank, v.theme, v.album, v.destinationFile);
+        tally(report, inContext(doing(QStringLiteral("Moving"), id, v.destinationFile.isEmpty() ? QString() : QStringLiteral(" into ") + v.destinationFile),
+                                [&] { return MoveOnePhoto(id, v.newBase, v.rank, v.theme, v.album, v.destinationFile); }),
+              id);
     }
     selectList();
     status(QString());
+    report.showIfSkipped(QStringLiteral("Moved"));
     return true;
 }
 
@@ -294,7 +349,10 @@ void PhotoOperations::ActExportPhotoExecute()
         if (ui::confirm(QStringLiteral("Export ") + countText(m) + QStringLiteral(" photo(s)?"))) {
             for (const auto &[position, id] : marked) {
                 status(QStringLiteral("Export photo ") + countText(m));
-                ExportOnePhoto(stem + QString::number(position) + QStringLiteral(".jpg"), id);
+                const QString file = stem + QString::number(position) + QStringLiteral(".jpg");
+                // Videos have no image to write: they are passed over.
+                inContext(doing(QStringLiteral("Exporting"), id, QStringLiteral(" to ") + file),
+                          [&] { return ExportOnePhoto(file, id); });
             }
         }
     }

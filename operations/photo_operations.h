@@ -15,6 +15,8 @@
 
 namespace mv {
 
+class BatchReport;
+
 // What the commands need of the main window, which they must not know; any
 // of them may be left empty.
 struct OperationHooks {
@@ -67,6 +69,10 @@ public:
     // The name the export dialog starts with: "PICT", then the last choice.
     QString exportFileName() const { return exportFileName_; }
 
+    // Photos changed so far by this object's commands; a command that stopped
+    // on an error changed the catalogue when this moved.
+    int changes() const { return changes_; }
+
     // The marked entries of the thumbnail list: (position, id), in order.
     std::vector<std::pair<int, qint64>> markedPhotos() const;
 
@@ -80,10 +86,17 @@ private:
     // Points QEPhotos at the image of `id` in the current PhotoBase file and
     // returns its bytes; throws when the file holds no image under that id.
     QByteArray sourceImage(qint64 id);
+    // The file registered for a photo's PhotoBase, empty when there is none.
+    QString photoFile(qint64 id);
+    // What a command was doing with a photo, for the line before an error.
+    std::function<QString()> doing(const QString &verb, qint64 id, const QString &more = {});
+    QString skipReason(qint64 id);
+    void tally(BatchReport &report, bool done, qint64 id);
 
     Catalog &catalog_;
     OperationHooks hooks_;
     QString exportFileName_ = QStringLiteral("PICT");
+    int changes_ = 0;
 };
 
 // Stores an image under an id in a PhotoBase file, overwriting the row that

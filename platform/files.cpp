@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include <cerrno>
 #include <cstring>
@@ -27,25 +29,61 @@ QString withSeparator(QString dir)
 
 bool exists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
-bool copyOver(const QString &from, const QString &to)
+bool copyOver(const QString &from, const QString &to, QString *error)
 {
-    if (!exists(from))
+    auto fail = [error](const QString &file, const QString &text) {
+        if (error)
+            *error = file + QStringLiteral(": ") + text;
         return false;
+    };
+    if (!exists(from))
+        return fail(from, QStringLiteral("No such file"));
     // Copy beside the target first so a failed copy never leaves half a file.
     const QString temp = to + QStringLiteral(".part");
     QFile::remove(temp);
-    if (!QFile::copy(from, temp))
-        return false;
+    // Copied by hand: the file system's own text of a failed write (a full
+    // disk) is lost by QFile::copy.
+    {
+        QFile source(from), target(temp);
+        if (!source.open(QIODevice::ReadOnly))
+            return fail(from, source.errorString());
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return fail(temp, target.errorString());
+        QByteArray block;
+        while (!(block = source.read(1 << 16)).isEmpty()) {
+            errno = 0;
+            if (target.write(block) != block.size()) {
+                const int code = errno;
+                const QString why = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : target.errorString();
+                target.close();
+                QFile::remove(temp);
+                return fail(temp, why);
+            }
+        }
+        if (source.error() != QFileDevice::NoError) {
+            target.close();
+            QFile::remove(temp);
+            return fail(from, source.errorString());
+        }
+        target.close();
+        if (target.error() != QFileDevice::NoError) {
+            QFile::remove(temp);
+            return fail(temp, target.errorString());
+        }
+        QFile::setPermissions(temp, source.permissions());
+    }
     if (QFileInfo::exists(to)) {
         QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
-        if (!QFile::remove(to)) {
+        QFile old(to);
+        if (!old.remove()) {
             QFile::remove(temp);
-            return false;
+            return fail(to, old.errorString());
         }
     }
-    if (!QFile::rename(temp, to)) {
+    QFile copied(temp);
+    if (!copied.rename(to)) {
         QFile::remove(temp);
-        return false;
+        return fail(to, copied.errorString());
     }
     return true;
 }

@@ -22,8 +22,9 @@ public:
 void writeWhole(const QString &path, const QByteArray &bytes);
 
 bool exists(const QString &path);
-// Copies from over to, replacing a file already there.
-bool copyOver(const QString &from, const QString &to);
+// Copies from over to, replacing a file already there. On failure `error`
+// (when given) receives the file system's own text and the file concerned.
+bool copyOver(const QString &from, const QString &to, QString *error = nullptr);
 // Makes a file writable for its owner (copies of read-only templates).
 bool clearReadOnly(const QString &path);
 // The executable's folder with a trailing separator.

@@ -28,15 +28,17 @@ bool confirmError(const QString &text) { return delegate().message(Icon::Error, 
 
 namespace mv::ui {
 
-void guarded(const std::function<void()> &command)
+bool guarded(const std::function<void()> &command)
 {
     try {
         command();
+        return true;
     } catch (const std::exception &e) {
         error(QString::fromUtf8(e.what()));
     } catch (...) {
         error(QStringLiteral("Unknown error."));
     }
+    return false;
 }
 
 } // namespace mv::ui

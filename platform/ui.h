@@ -57,8 +57,9 @@ bool confirmError(const QString &text); // error box with OK and Cancel
 namespace mv::ui {
 
 // The top-level handler: runs a command and, if it throws, shows the error's
-// own text in an error box; the program then goes back to waiting.
-void guarded(const std::function<void()> &command);
+// own text in an error box; the program then goes back to waiting. False
+// when the command stopped on an error.
+bool guarded(const std::function<void()> &command);
 // The same as a callable, for signal connections.
 template <typename F>
 auto guard(F f)

@@ -3,7 +3,9 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <algorithm>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -87,6 +89,26 @@ bool WidgetDelegate::choosePrinter(QPrinter &printer)
 {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
+}
+
+void useDesignFont()
+{
+    // Nimbus Sans (fonts-urw-base35) has the proportions of the face the
+    // sizes were designed with; DejaVu Sans is wider, so it gets a smaller size.
+    const QStringList families = QFontDatabase::families();
+    QFont font = QApplication::font();
+    font.setStyleHint(QFont::SansSerif);
+    const bool nimbus = std::any_of(families.begin(), families.end(), [](const QString &f) {
+        return f == QLatin1String("Nimbus Sans") || f.startsWith(QLatin1String("Nimbus Sans ["));
+    });
+    if (nimbus) {
+        font.setFamily(QStringLiteral("Nimbus Sans"));
+        font.setPixelSize(11);
+    } else {
+        font.setFamily(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+    }
+    QApplication::setFont(font);
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

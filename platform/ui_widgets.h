@@ -17,6 +17,13 @@ public:
     static QString qtFilter(const QString &filter);
 };
 
+// Sets the application font the windows were laid out for: a small
+// sans-serif face of about 8 points at 96 dpi. Fixed-size controls (status
+// panels, group boxes, the about box) cut their texts at a larger default.
+// Called once after the application object exists, by the program and by
+// the tests, so both see the same texts.
+void useDesignFont();
+
 // The application object of the program (and of its tests): every event is
 // delivered under the top-level handler, so an error that escapes a command
 // is shown in an error box and the program goes back to waiting.

@@ -6,7 +6,7 @@ CREATE TABLE ListPhoto (
   Date       TEXT,
   Albums     INTEGER,
   Themes     INTEGER,
-  Rank       INTEGER,
+  Rank       INTEGER DEFAULT 0,
   Text       TEXT,
   Exif       TEXT,
   Video      BOOLEAN DEFAULT 0,

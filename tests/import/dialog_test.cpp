@@ -208,7 +208,8 @@ TEST_F(ImportDialog, RefusalsAndFailuresLeaveImportDisabled)
     EXPECT_TRUE(ui.shown[1].text.contains("JPEG", Qt::CaseInsensitive)) << ui.shown[1].text.toStdString();
     EXPECT_FALSE(form->Button2->isEnabled());
     EXPECT_EQ(count(catalog->ADOConnection1, "ListPhoto"), 1);
-    EXPECT_EQ(queries, 0);
+    // The photo imported before the error is shown at once.
+    EXPECT_EQ(queries, 1);
 
     // Cyclic reference.
     QTest::mouseClick(form->RBMedia, Qt::LeftButton);

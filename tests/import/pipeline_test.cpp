@@ -416,10 +416,17 @@ TEST_F(Import, AFailedImageWriteTakesItsIndexRecordBack)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].id, 1);
 
-    // From a PhotoBase source the failing file is skipped, also without a stray entry.
+    // From a PhotoBase source a failing write stops the import (it is no
+    // unreadable source to skip), also without a stray entry.
     const QString source = srcFile("source.mdb");
     makeSourceBase(folder.file("FB.mdd"), source, {{4, test::readFile(next)}});
-    EXPECT_EQ(run({source}, ImportSource::PhotoBase), ImportEnd::Completed);
+    message.clear();
+    try {
+        run({source}, ImportSource::PhotoBase);
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(message.endsWith("\ndatabase or disk is full")) << message.toStdString();
     EXPECT_EQ(listRows(catalog->ADOConnection1).size(), 1u);
 
     catalog->ADOConnection2.execute("drop trigger full_disc");
@@ -509,14 +516,21 @@ TEST_F(Import, PhotoBaseSourceCopiesEveryPhotoUnderNewIds)
     test::writeFile(broken, "this is not a database at all, only some text to fill a page");
 
     ASSERT_EQ(run({s1, broken, damaged, s2}, ImportSource::PhotoBase), ImportEnd::Completed);
-    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join("\n").toStdString();
+    // One box at the end names what was skipped.
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(ui.shown[0].icon, ui::Icon::Information);
+    const QStringList report = ui.shown[0].text.split('\n');
+    ASSERT_EQ(report.size(), 3) << ui.shown[0].text.toStdString();
+    EXPECT_EQ(report[0], "Imported 5 photo(s). Skipped 2:");
+    EXPECT_TRUE(report[1].startsWith(broken + ": ")) << report[1].toStdString();
+    EXPECT_TRUE(report[2].startsWith("Photo 4 of " + damaged + ": ")) << report[2].toStdString();
     const auto rows = listRows(catalog->ADOConnection1);
     const auto photos = test::storedPhotos(base1());
-    // old disc: 5, 9; broken: nothing; damaged: 3 then its damaged photo ends it; second: 2.
-    const QByteArray expected[] = {a, b, b, c};
-    ASSERT_EQ(rows.size(), 4u);
-    ASSERT_EQ(photos.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
+    // old disc: 5, 9; broken: nothing; damaged: 3 and 6 around its damaged photo; second: 2.
+    const QByteArray expected[] = {a, b, b, c, c};
+    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(photos.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rows[std::size_t(i)].id, i + 1);
         EXPECT_EQ(photos.at(i + 1), expected[i]);
         EXPECT_EQ(rows[std::size_t(i)].thumb, MakeThumbnail(jpeg::decode(expected[i])));
@@ -525,7 +539,7 @@ TEST_F(Import, PhotoBaseSourceCopiesEveryPhotoUnderNewIds)
     EXPECT_EQ(rows[0].date, "2001:06:09 15:17:32");
     EXPECT_EQ(rows[1].date, "");
     EXPECT_EQ(statuses, (QStringList{ImportStatusText(s1), "Import ..5", "Import ..9", ImportStatusText(broken),
-                                     ImportStatusText(damaged), "Import ..3", "Import ..4", ImportStatusText(s2), "Import ..2",
+                                     ImportStatusText(damaged), "Import ..3", "Import ..4", "Import ..6", ImportStatusText(s2), "Import ..2",
                                      "Ready"}));
     EXPECT_EQ(progress[1], (std::array<int, 4>{1, 4, 1, 2}));
     EXPECT_EQ(progress[2], (std::array<int, 4>{1, 4, 2, 2}));

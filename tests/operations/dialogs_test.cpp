@@ -50,8 +50,8 @@ TEST_F(Dialogs, ChooserListsTheWritableFilesAndAnswersWithTheCurrentRow)
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(d.QLBaseW.sql(), "select Id,File,Label From Bases where ReadOnly=false");
     EXPECT_EQ(items(d.DBLookupComboBox1), QStringList({"PhotoBase1", "B.mdb"}));
-    EXPECT_EQ(d.DBLookupComboBox1->currentIndex(), -1);
-    // Untouched: the first row.
+    // Untouched: the first row, shown as the one that applies.
+    EXPECT_EQ(d.DBLookupComboBox1->currentIndex(), 0);
     EXPECT_EQ(d.destinationBase(), 1);
     EXPECT_EQ(d.destinationFile(), base1());
     pickByKeys(d.DBLookupComboBox1, 1);
@@ -104,7 +104,9 @@ TEST_F(Dialogs, MoveDialogEnablesARowByItsTickAndOpensItsListAtTheFirstTick)
         QTest::mouseClick(r.box, Qt::LeftButton);
         EXPECT_TRUE(r.control->isEnabled()) << r.caption;
         EXPECT_EQ(items(static_cast<QComboBox *>(r.control)), r.items) << r.caption;
-        EXPECT_EQ(static_cast<QComboBox *>(r.control)->currentIndex(), -1) << r.caption;
+        // A list shows its first row, the one that applies untouched; the
+        // rank list applies nothing until a rank is picked.
+        EXPECT_EQ(static_cast<QComboBox *>(r.control)->currentIndex(), r.list ? 0 : -1) << r.caption;
         QTest::mouseClick(r.box, Qt::LeftButton);
         EXPECT_FALSE(r.control->isEnabled()) << r.caption;
     }

@@ -127,7 +127,8 @@ TEST_F(Ops, DeleteAsksForTheDiscAndLeavesAPhotoWhoseFileStaysAway)
     };
     PhotoOperations(*catalog, hooks()).AcDelePhotoExecute();
 
-    EXPECT_EQ(ui.texts(), QStringList({"Delete 2 photo(s)?", prompt, prompt}));
+    EXPECT_EQ(ui.texts(), QStringList({"Delete 2 photo(s)?", prompt, prompt,
+                                       "Deleted 1 photo(s). Skipped 1:\nPhoto 1: its PhotoBase file " + away + " was not opened"}));
     EXPECT_EQ(ui.shown[1].icon, ui::Icon::Error);
     EXPECT_EQ(ui.shown[1].buttons, ui::Buttons::OkLocateCancel);
     const auto left = entries(catalog->ADOConnection1);
@@ -209,7 +210,8 @@ TEST_F(Ops, CopyGivesNewIdsInListOrderAndTheSourceAttributes)
         EXPECT_EQ(n.text, o.text);
         EXPECT_EQ(n.exif, o.exif);
         EXPECT_EQ(n.thumb, o.thumb);
-        EXPECT_FALSE(n.rank.has_value()) << newId;
+        ASSERT_TRUE(n.rank.has_value()) << newId;
+        EXPECT_EQ(*n.rank, 0) << newId;
         EXPECT_FALSE(n.video);
         EXPECT_EQ(copied.at(newId), bytes[oldId]) << newId;
         EXPECT_EQ(after.at(oldId).base, o.base);
@@ -274,7 +276,9 @@ TEST_F(Ops, CopyTakesNoImageFromAnotherFileWhenTheDiscStaysAway)
     ui.answers = {Answer::Ok, Answer::Cancel};
     PhotoOperations(*catalog, hooks()).copyMarked(fileOf(dest), dest);
 
-    EXPECT_EQ(ui.texts(), QStringList({"Processed 2 photo(s)?", "Insert Disc Label as Away.mdb  (File " + away + ")"}));
+    ASSERT_EQ(ui.texts().size(), 3);
+    EXPECT_EQ(ui.texts().mid(0, 2), QStringList({"Processed 2 photo(s)?", "Insert Disc Label as Away.mdb  (File " + away + ")"}));
+    EXPECT_TRUE(ui.texts()[2].startsWith("Copied 1 photo(s). Skipped 1:\n")) << ui.texts()[2].toStdString();
     const auto after = entries(catalog->ADOConnection1);
     ASSERT_EQ(after.size(), 3u);
     // The skipped photo uses no id: photo 2 becomes 3.
@@ -305,7 +309,7 @@ TEST_F(Ops, CopyThatCannotWriteTheImageAddsNoEntry)
     addPhoto(2, 1, 2);
     mark({1, 2});
     PhotoOperations ops(*catalog, hooks());
-    EXPECT_THROW(ops.copyMarked(fileOf(dest), dest), db::Error);
+    EXPECT_THROW(ops.copyMarked(fileOf(dest), dest), std::runtime_error);
     EXPECT_EQ(entries(catalog->ADOConnection1).size(), 2u);
     EXPECT_EQ(goes, 0);
 }
@@ -318,7 +322,7 @@ TEST_F(Ops, CopyOfAPhotoWhoseImageIsMissingStopsWithAMessage)
     mark({1});
     PhotoOperations ops(*catalog, hooks());
     ui::guarded([&] { ops.copyMarked(fileOf(dest), dest); });
-    EXPECT_EQ(ui.texts().last(), "Photo 1 has no image in " + base1() + ".");
+    EXPECT_TRUE(ui.texts().last().endsWith("\nPhoto 1 has no image in " + base1() + ".")) << ui.texts().last().toStdString();
     EXPECT_EQ(entries(catalog->ADOConnection1).size(), 1u);
     EXPECT_TRUE(test::storedPhotos(fileOf(dest)).empty());
 }
@@ -468,7 +472,7 @@ TEST_F(Ops, MoveThatCannotWriteTheDestinationLeavesThePhotoWhereItIs)
     v.newBase = dest;
     v.destinationFile = fileOf(dest);
     PhotoOperations ops(*catalog, hooks());
-    EXPECT_THROW(ops.moveMarked(v), db::Error);
+    EXPECT_THROW(ops.moveMarked(v), std::runtime_error);
     EXPECT_EQ(test::storedPhotos(base1()).at(1), bytes);
     EXPECT_EQ(entries(catalog->ADOConnection1).at(1).base, 1);
     EXPECT_EQ(goes, 0);
@@ -618,7 +622,7 @@ TEST_F(Export, AFileThatCannotBeWrittenStopsTheExport)
     PhotoOperations ops(*catalog, hooks());
     ui::guarded([&] { ops.ActExportPhotoExecute(); });
     ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_TRUE(ui.shown[1].text.startsWith("Cannot write file \"" + outFile("missing-folder/PICT0.jpg") + "\"."))
+    EXPECT_TRUE(ui.shown[1].text.section('\n', 1).startsWith("Cannot write file \"" + outFile("missing-folder/PICT0.jpg") + "\"."))
         << ui.shown[1].text.toStdString();
     EXPECT_EQ(statuses.last(), "Export photo 1");
 }

@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     // As in the program, an error escaping an event handler is shown through
     // the seam instead of unwinding through Qt.
     ui::GuardedApplication app(argc, argv);
+    ui::useDesignFont();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

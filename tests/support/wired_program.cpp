@@ -62,6 +62,22 @@ QByteArray cameraJpeg(const Bitmap &picture, const QString &date, int orientatio
 
 WiredProgram::WiredProgram(QSize windowSize, int pictureSize)
 {
+    start(windowSize, pictureSize);
+    waitFor([this] { return catalog().currentBaseId() != 0; });
+    EXPECT_NE(catalog().currentBaseId(), 0) << "the catalogue did not open";
+}
+
+WiredProgram::WiredProgram(QSize windowSize, int pictureSize, const std::function<void(ProgramFolder &)> &beforeStart)
+{
+    beforeStart(folder);
+    start(windowSize, pictureSize);
+    waitFor([this] { return catalog().currentBaseId() != 0 || !ui.shown.empty(); });
+}
+
+void WiredProgram::start(QSize windowSize, int pictureSize)
+{
+    watch_.setInterval(20);
+    QObject::connect(&watch_, &QTimer::timeout, [this] { poll(); });
     settings::writeInt("Show", pictureSize);
     form_ = std::make_unique<TmainForm>(folder.path());
     wireProgram(*form_);
@@ -70,11 +86,6 @@ WiredProgram::WiredProgram(QSize windowSize, int pictureSize)
     form_->activateWindow();
     // The catalogue opens on the first activation, or right after the first
     // show where nothing activates windows.
-    waitFor([this] { return catalog().currentBaseId() != 0; });
-    EXPECT_NE(catalog().currentBaseId(), 0) << "the catalogue did not open";
-
-    watch_.setInterval(20);
-    QObject::connect(&watch_, &QTimer::timeout, [this] { poll(); });
 }
 
 WiredProgram::~WiredProgram()
@@ -151,10 +162,31 @@ void WiredProgram::trigger(QAction *action)
 void WiredProgram::key(int k, Qt::KeyboardModifiers modifiers, QWidget *to)
 {
     if (!to)
-        to = QApplication::focusWidget();
-    if (!to)
-        to = QApplication::activeWindow() ? QApplication::activeWindow() : form_.get();
+        to = keyTarget();
     QTest::keyClick(to, Qt::Key(k), modifiers);
+}
+
+void WiredProgram::type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClicks(keyTarget(), QString(c));
+}
+
+QWidget *WiredProgram::keyTarget() const
+{
+    if (QWidget *to = QApplication::focusWidget())
+        return to;
+    // Offscreen, a window may not be active: its own focus child then.
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow() ? QApplication::activeWindow() : form_.get();
+    return w->focusWidget() ? w->focusWidget() : w;
+}
+
+void WiredProgram::markCells(std::initializer_list<int> positions)
+{
+    for (int k : positions)
+        clickCell(k, Qt::ControlModifier);
 }
 
 void WiredProgram::clickCell(int position, Qt::KeyboardModifiers modifiers)

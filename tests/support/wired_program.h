@@ -48,6 +48,10 @@ public:
     // Starts the program on a fresh program folder with the main window at
     // `windowSize` and the picture size `pictureSize` (40, 60 or 100).
     explicit WiredProgram(QSize windowSize = {1024, 700}, int pictureSize = 60);
+    // As above, running `beforeStart` on the fresh program folder before the
+    // main window is created (e.g. to spoil it); the catalogue may then fail
+    // to open, which the test itself checks.
+    WiredProgram(QSize windowSize, int pictureSize, const std::function<void(ProgramFolder &)> &beforeStart);
     ~WiredProgram();
     WiredProgram(const WiredProgram &) = delete;
     WiredProgram &operator=(const WiredProgram &) = delete;
@@ -74,7 +78,12 @@ public:
     void trigger(QAction *action);
     // A key to the widget that has the focus (or `to`).
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *to = nullptr);
+    // Types text into the widget that has the focus, key by key (an item
+    // view opens its editor on the first key and hands it the focus).
+    void type(const QString &text);
     void clickCell(int position, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Ctrl+click on each cell: marks them for the batch commands.
+    void markCells(std::initializer_list<int> positions);
     void doubleClickCell(int position);
 
     // Runs `step` once a top-level window of type T is shown, from inside its
@@ -103,6 +112,8 @@ public:
     static bool waitFor(const std::function<bool()> &done, int ms = 5000);
 
 private:
+    void start(QSize windowSize, int pictureSize);
+    QWidget *keyTarget() const;
     void poll();
 
     std::unique_ptr<TmainForm> form_;
