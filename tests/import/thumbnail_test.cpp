@@ -175,7 +175,7 @@ TEST(Thumbnail, RowSkippingDecodeGivesTheUprightThumbnail)
     for (const QSize size : sizes) {
         const Bitmap photo = photoLike(size.width(), size.height(), seed++);
         for (const Encoding &e : encodings) {
-            const QByteArray bytes = encodeWith(photo, e);
+            const QByteArray bytes = test::encodeJpegWith(photo, e);
             for (int orientation = 1; orientation <= 8; ++orientation) {
                 SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " progressive "
                                                 << e.progressive << " orientation " << orientation);
@@ -254,7 +254,7 @@ TEST(Thumbnail, RowSkippingFailsLikeTheFullDecodeOnABrokenTail)
     };
     const Case cases[] = {{"second SOF", 0xC0}, {"second SOS", 0xDA}};
     // 150 x 100 -> 100 x 66: the pick never looks at the last rows.
-    const QByteArray clean = encodeWith(photoLike(150, 100, 3), Encoding{});
+    const QByteArray clean = test::encodeJpegWith(photoLike(150, 100, 3), Encoding{});
     ASSERT_TRUE(clean.endsWith("\xFF\xD9"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
