@@ -3,6 +3,7 @@
 #include "import/exif.h"
 #include "import/thumbnail.h"
 #include "platform/files.h"
+#include "platform/jpeg.h"
 #include "platform/pictures.h"
 #include "platform/ui.h"
 
@@ -70,8 +71,12 @@ PreparedFile PrepareImportFile(const QString &path)
     }
     p.bytes = readWholeFile(path);
     ReadExif(p.bytes, p.date, p.exif);
-    // The row-skipping decode gives the same thumbnail as a full decode.
-    p.thumbnail = MakeThumbnailFromJpeg(p.bytes);
+    try {
+        // The row-skipping decode gives the same thumbnail as a full decode.
+        p.thumbnail = MakeThumbnailFromJpeg(p.bytes);
+    } catch (const jpeg::Error &e) {
+        throw ImportError(QStringLiteral("Cannot import file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), QString::fromUtf8(e.what())));
+    }
     return p;
 }
 
@@ -140,6 +145,10 @@ ImportEnd ImportPipeline::run(const QStringList &chosen, ImportSource source, bo
             progress(fileNumber_, fileCount_, 0, 0);
             try {
                 ImportPhotoBaseFile(file);
+            } catch (const WriteError &) {
+                // The target failing (a full disc, a failing device) would
+                // fail for the next source too, and must not pass as done.
+                throw;
             } catch (...) {
                 // A source that fails is left for the next one, without a word.
             }
@@ -187,19 +196,30 @@ void ImportPipeline::ImportPhotoFile(const QString &path) { storePrepared(Prepar
 
 void ImportPipeline::storePrepared(const PreparedFile &file)
 {
-    if (file.video) {
-        const bool video = true;
-        recorded(storeIndex(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video), file.path);
-        return;
-    }
-    const bool video = false;
-    const qint64 id = storeIndex(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video);
-    storePhoto(id, file.bytes);
-    recorded(id, file.path);
+    const bool video = file.video;
+    recorded(storeEntry(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video, video ? nullptr : &file.bytes),
+             file.path);
 }
 
-qint64 ImportPipeline::storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
-                                  const bool *video)
+qint64 ImportPipeline::storeEntry(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                                  const bool *video, const QByteArray *image)
+{
+    try {
+        // The image goes in before the entry that names it: a crash, a full
+        // disc or a failing device between the two leaves at most an image no
+        // entry names (the next import under this id takes its row over),
+        // never an entry without its image.
+        if (image)
+            storePhoto(id, *image);
+        storeIndex(id, date, exif, thumbnail, video);
+    } catch (const std::exception &e) {
+        throw WriteError(e.what());
+    }
+    return id;
+}
+
+void ImportPipeline::storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                                const bool *video)
 {
     db::Query &q = catalog_.QEListF;
     try {
@@ -219,7 +239,6 @@ qint64 ImportPipeline::storeIndex(qint64 id, const QString &date, const QString 
         q.cancel();
         throw;
     }
-    return id;
 }
 
 void ImportPipeline::storePhoto(qint64 id, const QByteArray &bytes)
@@ -227,7 +246,8 @@ void ImportPipeline::storePhoto(qint64 id, const QByteArray &bytes)
     db::Query &photos = catalog_.QEPhotos;
     try {
         // An image can outlive its catalogue entry (deleted while its file was
-        // read-only); the new photo takes that row over.
+        // read-only, or its entry never written); the new photo takes that
+        // row over.
         db::Query existing(&catalog_.ADOConnection2, db::CursorType::Dynamic);
         existing.setSql(sql::photo(id));
         existing.open();
@@ -243,18 +263,7 @@ void ImportPipeline::storePhoto(qint64 id, const QByteArray &bytes)
         photos.post();
     } catch (...) {
         photos.cancel();
-        // No catalogue entry may be left without its image.
-        takeBackIndex();
         throw;
-    }
-}
-
-void ImportPipeline::takeBackIndex()
-{
-    try {
-        catalog_.QEListF.remove();
-    } catch (...) {
-        // The original failure is the one worth reporting.
     }
 }
 
@@ -294,11 +303,9 @@ void ImportPipeline::ImportPhotoBaseFile(const QString &path)
             indexed.open();
             if (!indexed.eof())
                 continue;
-            recorded(storeIndex(sourceId, date, exif, thumbnail, nullptr), path);
+            recorded(storeEntry(sourceId, date, exif, thumbnail, nullptr, nullptr), path);
         } else {
-            const qint64 id = storeIndex(catalog_.NextPhotoId(), date, exif, thumbnail, nullptr);
-            storePhoto(id, bytes);
-            recorded(id, path);
+            recorded(storeEntry(catalog_.NextPhotoId(), date, exif, thumbnail, nullptr, &bytes), path);
         }
     }
 }

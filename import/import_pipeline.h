@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 
 namespace mv {
 
@@ -61,7 +62,8 @@ public:
     // file (the current row of QVListB) and imports the files in order. A
     // refusal shows its message and returns how it ended. A failure while
     // importing from files is thrown (the files before it stay imported);
-    // a failing source PhotoBase file is skipped silently.
+    // a failing source PhotoBase file is skipped silently, but a failed write
+    // into the target files is thrown.
     ImportEnd run(const QStringList &files, ImportSource source, bool indexOnly);
 
     // The two importers; they write into the insertion cursors as run() has
@@ -80,10 +82,18 @@ private:
     };
     void beginRecords();
     void storePrepared(const PreparedFile &file);
+    // A failed write into the target files, told apart from a failing source.
+    class WriteError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // One catalogue entry and (when image is given) its image, under id;
+    // returns id.
+    qint64 storeEntry(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                    const bool *video, const QByteArray *image);
     void storePhoto(qint64 id, const QByteArray &bytes);
-    qint64 storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
-                      const bool *video);
-    void takeBackIndex();
+    void storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                    const bool *video);
     void importFiles(const QStringList &files);
     void status(const QString &text) const;
     void progress(int file, int files, int photo, int photos) const;

@@ -20,6 +20,8 @@ void isolateUserConfig();
 class ProgramFolder {
 public:
     ProgramFolder();
+    // Inside `parent` instead of the system's temporary folder.
+    explicit ProgramFolder(const QString &parent);
     // With a trailing separator, as the program keeps it.
     QString path() const;
     QString file(const QString &name) const { return path() + name; }
@@ -27,6 +29,11 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+// A folder for catalogues that tests write many times over: in memory
+// (/dev/shm) where there is one, as device syncs there cost nothing. Only for
+// tests whose device is simulated or whose crash is a killed process.
+QString scratchFolder();
 
 QString corpusDir(); // the real camera files, tests/data/camera/
 QByteArray readFile(const QString &path);
@@ -37,5 +44,17 @@ std::map<qint64, QByteArray> storedPhotos(const QString &photoBaseFile);
 
 // A Bitmap of the given size with pseudo-random pixels, the same for the same seed.
 Bitmap randomBitmap(int width, int height, unsigned seed);
+
+// What a crash, a failing device or a full disc must never leave in the
+// catalogue of a program folder; empty when there is none of it, else one
+// line per fault: a file failing SQLite's integrity_check, a photo entry
+// whose image is not in the PhotoBase file its Base names, or an id of
+// `reported` (photos the program said were stored) without its entry or with
+// another image than the one given (an empty QByteArray takes any image).
+QStringList catalogueFaults(const QString &programFolder, const std::map<qint64, QByteArray> &reported = {});
+
+// A JPEG whose frame header is rewritten to declare another size; the data
+// that follows stays as it was.
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height);
 
 } // namespace mv::test
