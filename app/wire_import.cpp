@@ -25,4 +25,12 @@ void wireImport(TmainForm &form)
     };
 }
 
+void wireProgram(TmainForm &form)
+{
+    wireImport(form);
+    wirePrint(form);
+    wireOperations(form);
+    wireViewer(form);
+}
+
 } // namespace mv

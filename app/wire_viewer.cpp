@@ -52,7 +52,7 @@ void wireViewer(TmainForm &form)
     form.showPhoto = [&form](int position, qint64 id, bool slideShow) {
         MainGridNavigator grid(form);
         TFormImage viewer(form.catalog(), grid, &form);
-        viewer.mouseState = -1;
+        viewer.mouseState = PointerState::Opening;
         viewer.listPosition = position;
         viewer.photoId = id;
         if (slideShow)

@@ -10,5 +10,7 @@ void wireViewer(TmainForm &form);
 void wireImport(TmainForm &form);
 void wirePrint(TmainForm &form);
 void wireOperations(TmainForm &form);
+// All of the above: the program as it starts.
+void wireProgram(TmainForm &form);
 
 } // namespace mv

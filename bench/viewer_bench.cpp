@@ -122,7 +122,7 @@ int main(int argc, char **argv)
 
         Grid grid;
         TFormImage v(cat, grid);
-        v.mouseState = -1;
+        v.mouseState = PointerState::Opening;
         v.photoId = 1;
         v.resize(1920, 1080);
         t.restart();

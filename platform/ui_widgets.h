@@ -3,6 +3,8 @@
 
 #include "platform/ui.h"
 
+#include <QApplication>
+
 namespace mv::ui {
 
 class WidgetDelegate final : public Delegate {
@@ -13,6 +15,15 @@ public:
 
     // "Caption (*.jpg)|*.jpg|..." to Qt's "Caption (*.jpg *.JPG);;..." form.
     static QString qtFilter(const QString &filter);
+};
+
+// The application object of the program (and of its tests): every event is
+// delivered under the top-level handler, so an error that escapes a command
+// is shown in an error box and the program goes back to waiting.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
 };
 
 } // namespace mv::ui

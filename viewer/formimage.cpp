@@ -36,13 +36,10 @@ namespace mv {
 namespace {
 
 const QString kLoading = QStringLiteral("Loading picture. Please wait");
-const QString kWait = QStringLiteral("Wait please");
-const QString kFirstAngle = QStringLiteral("Click to Select first angle picture");
-const QString kPlaced = QStringLiteral("Ctrl-Click To Change Size, Shift-Click To Change Position");
-
-bool idle(int state) { return state == -1 || state == 0; }
 
 } // namespace
+
+const QString TFormImage::kWait = QStringLiteral("Wait please");
 
 CorrectionDialogs &correctionDialogs()
 {
@@ -142,7 +139,7 @@ TFormImage::TFormImage(Catalog &catalog, GridNavigator &grid, QWidget *parent)
     imageModifiedFlag = attributesModified = false;
     ToolBar1->setFixedHeight(36);
     ToolBar2->setFixedHeight(36);
-    mouseState = 0;
+    mouseState = PointerState::Idle;
     zoomLevel = 0;
     borderless_ = true;
     ToolBar1->hide();
@@ -943,234 +940,6 @@ void TFormImage::drawOverlay(QPainter &painter)
         painter.drawText(item.box.left(), item.box.top() + ascent, item.text);
         painter.restore();
     }
-}
-
-// ---------------------------------------------------------------------------
-// Pointer tools
-
-bool TFormImage::panning() const { return Image1->testAttribute(Qt::WA_SetCursor) && Image1->cursor().shape() == Qt::OpenHandCursor; }
-
-void TFormImage::panStep(QPoint p)
-{
-    const int dx = p.x() - sel.x1, dy = p.y() - sel.y1;
-    sel.x1 = p.x();
-    sel.y1 = p.y();
-    QScrollBar *h = ScrollBox1->horizontalScrollBar();
-    QScrollBar *v = ScrollBox1->verticalScrollBar();
-    h->setValue(h->value() + dx);
-    v->setValue(v->value() + dy);
-}
-
-void TFormImage::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint p)
-{
-    Timer1->stop();
-    if (button == Qt::LeftButton) {
-        if (mouseState == 1) {
-            setStatus(3, QStringLiteral("Click to Select second angle picture"));
-            sel.x1 = p.x();
-            sel.y1 = p.y();
-            mouseState = 2;
-        } else if (mouseState == 3) {
-            if (modifiers & Qt::ShiftModifier) {
-                setStatus(3, QStringLiteral("To best position rectangle"));
-                reference = p;
-                mouseState = 4;
-            } else if (modifiers & Qt::ControlModifier) {
-                setStatus(3, QStringLiteral("To  best size rectangle"));
-                reference = p;
-                mouseState = 5;
-            } else {
-                setStatus(3, QStringLiteral("To Select Find first point"));
-                sel.x1 = p.x();
-                sel.y1 = p.y();
-                mouseState = 2;
-            }
-        } else if (idle(mouseState)) {
-            sel.x1 = p.x();
-            sel.y1 = p.y();
-            mouseState = 101;
-        }
-    } else if (button == Qt::RightButton && idle(mouseState)) {
-        showWorkingFlag = false;
-        RepaintPicture();
-    }
-}
-
-void TFormImage::Image1MouseMove(QPoint p)
-{
-    const int SW = Image1->width(), SH = Image1->height();
-    switch (mouseState) {
-    case 2:
-        sel.x2 = std::min(p.x(), SW - 1);
-        sel.y2 = std::min(p.y(), SH - 1);
-        toolFeedback();
-        if (ActRotAngle->isChecked())
-            DrawRotationLine();
-        break;
-    case 4:
-        viewer::MoveSelection(sel, p.x() - reference.x(), p.y() - reference.y(), SW, SH);
-        toolFeedback();
-        reference = p;
-        break;
-    case 5:
-        viewer::ResizeSelection(sel, p.x() - reference.x(), p.y() - reference.y(), SW, SH);
-        toolFeedback();
-        reference = p;
-        break;
-    case 101:
-        if (panning())
-            panStep(p);
-        break;
-    default:
-        break;
-    }
-}
-
-void TFormImage::Image1MouseUp(Qt::MouseButton button, QPoint p)
-{
-    const int SW = Image1->width(), SH = Image1->height();
-    if (button == Qt::LeftButton) {
-        switch (mouseState) {
-        case 2:
-            setStatus(3, kPlaced);
-            sel.x2 = p.x();
-            sel.y2 = p.y();
-            toolFeedback();
-            mouseState = 3;
-            break;
-        case 4:
-        case 5:
-            setStatus(3, kPlaced);
-            if (mouseState == 4)
-                viewer::MoveSelection(sel, p.x() - reference.x(), p.y() - reference.y(), SW, SH);
-            else
-                viewer::ResizeSelection(sel, p.x() - reference.x(), p.y() - reference.y(), SW, SH);
-            reference = p;
-            toolFeedback();
-            mouseState = 3;
-            break;
-        case 101:
-            if (panning()) {
-                panStep(p);
-                mouseState = 0;
-                Image1->unsetCursor();
-            } else {
-                Image1->setCursor(Qt::OpenHandCursor);
-            }
-            break;
-        default:
-            break;
-        }
-    } else if (button == Qt::RightButton && idle(mouseState)) {
-        showWorkingFlag = true;
-        RepaintPicture();
-    }
-}
-
-void TFormImage::toolFeedback()
-{
-    if (ActKadr->isChecked()) {
-        viewer::FitCropFrame(sel, Image1->width(), Image1->height());
-        DrawCropFrame();
-    }
-    if (ActNoRedEyes->isChecked())
-        DrawRedEyeEllipse();
-    if (ActRect->isChecked())
-        DrawTestRect();
-}
-
-void TFormImage::DrawCropFrame() { feedback(Feedback::Crop); }
-void TFormImage::DrawRedEyeEllipse() { feedback(Feedback::RedEye); }
-void TFormImage::DrawTestRect() { feedback(Feedback::TestRect); }
-void TFormImage::DrawRotationLine() { feedback(Feedback::RotationLine); }
-
-void TFormImage::ActKadrExecute()
-{
-    settlePendingCommit();
-    if (ActKadr->isChecked()) {
-        setStatus(3, kFirstAngle);
-        mouseState = 1;
-        return;
-    }
-    if (mouseState != 3) {
-        // Switching the tool off before a frame was placed returns to idle,
-        // so panning and the compare view work again.
-        mouseState = 0;
-        return;
-    }
-    mouseState = 0;
-    const QRect r = viewer::cropRectangle(sel, displayScale(), pictureW, pictureH);
-    Bitmap cut(r.width(), r.height());
-    imaging::CopyRegion(working, cut, r.x(), r.y(), r.width(), r.height());
-    committed = std::move(cut);
-    working.resize(r.width(), r.height());
-    imaging::CopyPixels(working, committed);
-    pictureW = r.width();
-    pictureH = r.height();
-    ArrangePicture();
-    RepaintPicture();
-    imageModifiedFlag = true;
-}
-
-void TFormImage::ToolButton2Click() { rotateQuarter(true); }
-
-void TFormImage::ToolButton4Click() { rotateQuarter(false); }
-
-void TFormImage::rotateQuarter(bool clockwise)
-{
-    settlePendingCommit();
-    imaging::RotateQuarter(working, clockwise);
-    committed.resize(working.width(), working.height());
-    imaging::CopyPixels(committed, working);
-    pictureW = working.width();
-    pictureH = working.height();
-    ArrangePicture();
-    RepaintPicture();
-    imageModifiedFlag = true;
-}
-
-void TFormImage::ActRotAngleExecute()
-{
-    settlePendingCommit();
-    if (ActRotAngle->isChecked()) {
-        setStatus(3, QStringLiteral("Click to Select first point"));
-        mouseState = 1;
-        return;
-    }
-    mouseState = 0;
-    const float angle = viewer::twoPointAngle(sel);
-    setStatus(0, kWait);
-    imaging::RotateByAngle(working, committed, angle);
-    imaging::CopyPixels(committed, working);
-    RepaintPicture();
-    setStatus(0, QStringLiteral("Ready"));
-    imageModifiedFlag = true;
-}
-
-void TFormImage::ActNoRedEyesExecute()
-{
-    settlePendingCommit();
-    if (ActNoRedEyes->isChecked()) {
-        setStatus(3, QStringLiteral("Select Red Eyes. <Del>-process <Esc>-cancel"));
-        mouseState = 1;
-        return;
-    }
-    mouseState = 0;
-    imaging::CopyPixels(committed, working);
-    RepaintPicture();
-    imageModifiedFlag = true;
-}
-
-void TFormImage::ActRectExecute()
-{
-    settlePendingCommit();
-    if (ActRect->isChecked()) {
-        setStatus(3, kFirstAngle);
-        mouseState = 1;
-        return;
-    }
-    mouseState = 0;
-    RepaintPicture();
 }
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,19 @@ CorrectionDialogs &correctionDialogs();
 // 10 pixels less high than designed; otherwise they keep their dialog frame.
 void styleDialog(QDialog *dialog, bool viewerBorderless);
 
+// The pointer's gesture state on the display surface; the values are the
+// numbers the rest of the program and its notes use for them.
+enum class PointerState : int {
+    Opening = -1, // idle, as the viewer opens
+    Idle = 0,
+    FirstPoint = 1,  // a tool waits for the first point
+    SecondPoint = 2, // dragging the second point
+    Placed = 3,      // a selection lies on the picture
+    Moving = 4,      // Shift-drag of the selection
+    Resizing = 5,    // Ctrl-drag of the selection
+    Panning = 101,
+};
+
 class TFormImage : public QWidget, public ImageHost {
     Q_OBJECT
 public:
@@ -69,7 +82,7 @@ public:
     // Set by the opener before the viewer is shown.
     qint64 photoId = 0;
     int listPosition = 0; // handed over, unused: steps start from the grid's selection
-    int mouseState = 0;
+    PointerState mouseState = PointerState::Idle;
 
     // State the tools and the dialogs read (public like a form's fields).
     QString exifText, dateText;
@@ -209,6 +222,8 @@ private:
     void finishLoad();
     void requestClose();
     void drawOverlay(QPainter &painter);
+
+    static const QString kWait;
 
     Catalog &catalog_;
     GridNavigator &grid_;

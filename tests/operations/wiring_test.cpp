@@ -92,12 +92,14 @@ TEST_F(Wired, ExportKeepsTheStemBetweenRunsAndTheMarks)
 
 TEST_F(Wired, AnEngineErrorIsShownAndTheWindowGoesOn)
 {
-    // The photo list refuses the delete: its table is gone.
-    form->catalog().ADOConnection1.execute("drop table ListPhoto");
+    // The photo list refuses the delete, and only the delete: reading it for
+    // the grid still works.
+    form->catalog().ADOConnection1.execute(
+        "create trigger RefuseDelete before delete on ListPhoto begin select raise(abort, 'deletes refused'); end");
     markPositions({0});
     form->AcDelePhoto->trigger();
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].icon, ui::Icon::Error);
-    EXPECT_TRUE(ui.shown[1].text.contains("ListPhoto")) << ui.shown[1].text.toStdString();
+    EXPECT_TRUE(ui.shown[1].text.contains("deletes refused")) << ui.shown[1].text.toStdString();
     EXPECT_EQ(form->panels[0]->text(), "Delete photo 1");
 }

@@ -74,17 +74,17 @@ TEST_F(Tools, CropCutsTheFramedPartOfBothImages)
     open(1);
     const Bitmap before = v->working;
     v->ActKadr->trigger();
-    EXPECT_EQ(v->mouseState, 1);
+    EXPECT_EQ(v->mouseState, PointerState::FirstPoint);
     EXPECT_EQ(v->panels[3]->text(), "Click to Select first angle picture");
     drag({5, 5}, {461, 300});
-    EXPECT_EQ(v->mouseState, 3);
+    EXPECT_EQ(v->mouseState, PointerState::Placed);
     EXPECT_EQ(v->sel, (Rect4{0, 0, 461, 307}));
     EXPECT_EQ(v->panels[3]->text(), "Ctrl-Click To Change Size, Shift-Click To Change Position");
     // The frame is drawn over the picture: its border is black.
     EXPECT_EQ(v->Image1->grab().toImage().pixel(230, 307), qRgb(0, 0, 0));
 
     v->ActKadr->trigger();
-    EXPECT_EQ(v->mouseState, 0);
+    EXPECT_EQ(v->mouseState, PointerState::Idle);
     EXPECT_EQ(v->pictureW, 802); // 462 * 1600/922 rounds up
     EXPECT_EQ(v->pictureH, 534);
     EXPECT_EQ(v->working, region(before, 0, 0, 802, 534));
@@ -148,7 +148,7 @@ TEST_F(Tools, RotationOnTwoPointsLevelsTheLine)
         EXPECT_EQ(v->committed, expected);
         EXPECT_EQ(v->panels[0]->text(), "Ready");
         EXPECT_TRUE(v->imageModifiedFlag);
-        EXPECT_EQ(v->mouseState, 0);
+        EXPECT_EQ(v->mouseState, PointerState::Idle);
         v->imageModifiedFlag = false;
     }
 }
@@ -188,7 +188,7 @@ TEST_F(Tools, RedEyeProcessesOnDeleteRevertsOnEscAndCommitsOnRelease)
     EXPECT_EQ(v->committed, expected);
     EXPECT_EQ(v->working, expected);
     EXPECT_TRUE(v->imageModifiedFlag);
-    EXPECT_EQ(v->mouseState, 0);
+    EXPECT_EQ(v->mouseState, PointerState::Idle);
 }
 
 TEST_F(Tools, TestRectangleKeepsItsCornersAndLastToolDrawsOnTop)
@@ -204,7 +204,7 @@ TEST_F(Tools, TestRectangleKeepsItsCornersAndLastToolDrawsOnTop)
     v->ActNoRedEyes->trigger();
     v->ActRect->trigger();
     EXPECT_EQ(v->sel, (Rect4{100, 100, 300, 200}));
-    EXPECT_EQ(v->mouseState, 0);
+    EXPECT_EQ(v->mouseState, PointerState::Idle);
     EXPECT_NE(v->Image1->grab().toImage().pixel(200, 100), qRgb(0, 0, 0));
 }
 
@@ -219,14 +219,14 @@ TEST_F(Tools, PanningIsClickMoveClickAndRightButtonCompares)
     vb->setValue(100);
     press({300, 300});
     release({300, 300});
-    EXPECT_EQ(v->mouseState, 101);
+    EXPECT_EQ(v->mouseState, PointerState::Panning);
     EXPECT_TRUE(v->panning());
     move({340, 320});
     EXPECT_EQ(h->value(), 140);
     EXPECT_EQ(vb->value(), 120);
     press({350, 330});
     release({350, 330});
-    EXPECT_EQ(v->mouseState, 0);
+    EXPECT_EQ(v->mouseState, PointerState::Idle);
     EXPECT_FALSE(v->panning());
     EXPECT_EQ(h->value(), 150);
 
@@ -246,7 +246,7 @@ TEST_F(Tools, PanningIsClickMoveClickAndRightButtonCompares)
     // Not while a tool selection is placed.
     v->ActRect->trigger();
     drag({10, 10}, {100, 100});
-    ASSERT_EQ(v->mouseState, 3);
+    ASSERT_EQ(v->mouseState, PointerState::Placed);
     press(at, Qt::RightButton);
     EXPECT_TRUE(v->showWorkingFlag);
     release(at, Qt::RightButton);

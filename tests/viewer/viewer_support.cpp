@@ -77,7 +77,7 @@ void ViewerTest::open(qint64 id, int k)
     grid.col = k % grid.cols;
     grid.row = k / grid.cols;
     v = std::make_unique<TFormImage>(*cat, grid);
-    v->mouseState = -1;
+    v->mouseState = PointerState::Opening;
     v->photoId = id;
     v->listPosition = k;
     v->resize(1024, 700);
