@@ -42,9 +42,47 @@ const QByteArray &videoThumbnail()
     return thumb;
 }
 
+// The one list of what the import takes; the filter and the rule read it.
+const QStringList kPhotoExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                   QStringLiteral("jfif")};
+const QStringList kVideoExtensions{QStringLiteral("avi"), QStringLiteral("mp4"), QStringLiteral("mov"),
+                                   QStringLiteral("m4v"), QStringLiteral("mkv"), QStringLiteral("webm"),
+                                   QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("3gp"),
+                                   QStringLiteral("mpg")};
+
+bool hasExtension(const QString &path, const QStringList &extensions)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return dot > slash && extensions.contains(path.mid(dot + 1).toLower());
+}
+
+QString patterns(const QStringList &extensions, QChar separator)
+{
+    QStringList out;
+    for (const QString &e : extensions)
+        out << QStringLiteral("*.") + e;
+    return out.join(separator);
+}
+
+bool startsAsJpeg(const QByteArray &bytes)
+{
+    return bytes.size() >= 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8 && uint8_t(bytes[2]) == 0xFF;
+}
+
 } // namespace
 
-bool IsPhotoFileName(const QString &path) { return path.right(4).toUpper() == QLatin1String(".JPG"); }
+bool IsPhotoFileName(const QString &path) { return hasExtension(path, kPhotoExtensions); }
+bool IsVideoFileName(const QString &path) { return hasExtension(path, kVideoExtensions); }
+
+QString ImportFileFilter()
+{
+    const QStringList all = kPhotoExtensions + kVideoExtensions;
+    return QStringLiteral("All supported files (%1)|%2|JPeg File (%3)|%4|Video File (%5)|%6")
+        .arg(patterns(all, QLatin1Char(' ')), patterns(all, QLatin1Char(';')),
+             patterns(kPhotoExtensions, QLatin1Char(' ')), patterns(kPhotoExtensions, QLatin1Char(';')),
+             patterns(kVideoExtensions, QLatin1Char(' ')), patterns(kVideoExtensions, QLatin1Char(';')));
+}
 
 QString ImportStatusText(const QString &fileName)
 {
@@ -58,24 +96,35 @@ QString ImportConfirmationText(ImportSource source, int fileCount, const QString
     return QStringLiteral("Import File (s) From ") + targetFile + QStringLiteral(" ?");
 }
 
-PreparedFile PrepareImportFile(const QString &path)
+PreparedFile PrepareImportFile(const QString &path, bool honourOrientation)
 {
     PreparedFile p;
     p.path = path;
-    p.video = !IsPhotoFileName(path);
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    p.video = IsVideoFileName(path);
+    if (!p.video && !IsPhotoFileName(path)) {
+        p.refusal = QStringLiteral("File \"%1\" is neither a JPEG photo nor a video. It is not imported.").arg(fullPath);
+        return p;
+    }
     if (p.video) {
         p.date = files::modificationTimeText(path);
-        p.exif = QFileInfo(path).absoluteFilePath();
+        p.exif = fullPath;
         p.thumbnail = videoThumbnail();
         return p;
     }
     p.bytes = readWholeFile(path);
+    if (!startsAsJpeg(p.bytes)) {
+        p.refusal = QStringLiteral("File \"%1\" is not a JPEG photo. It is not imported.").arg(fullPath);
+        p.bytes.clear();
+        return p;
+    }
     ReadExif(p.bytes, p.date, p.exif);
     try {
         // The row-skipping decode gives the same thumbnail as a full decode.
-        p.thumbnail = MakeThumbnailFromJpeg(p.bytes);
+        p.thumbnail = MakePhotoThumbnail(p.bytes, honourOrientation);
     } catch (const jpeg::Error &e) {
-        throw ImportError(QStringLiteral("Cannot import file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), QString::fromUtf8(e.what())));
+        throw ImportError(
+            QStringLiteral("Cannot import file \"%1\". %2").arg(fullPath, QString::fromUtf8(e.what())));
     }
     return p;
 }
@@ -175,8 +224,9 @@ void ImportPipeline::importFiles(const QStringList &chosen)
     auto refill = [&] {
         while (queued < chosen.size() && int(ahead.size()) <= prefetch_) {
             const QString path = chosen[queued++];
+            const bool orient = catalog_.cameraOrientation();
             ahead.push_back(std::async(prefetch_ > 0 ? std::launch::async : std::launch::deferred,
-                                       [path] { return PrepareImportFile(path); }));
+                                       [path, orient] { return PrepareImportFile(path, orient); }));
         }
     };
     for (int i = 0; i < chosen.size(); ++i) {
@@ -192,12 +242,26 @@ void ImportPipeline::importFiles(const QStringList &chosen)
     }
 }
 
-void ImportPipeline::ImportPhotoFile(const QString &path) { storePrepared(PrepareImportFile(path)); }
+void ImportPipeline::ImportPhotoFile(const QString &path)
+{
+    storePrepared(PrepareImportFile(path, catalog_.cameraOrientation()));
+}
 
 void ImportPipeline::storePrepared(const PreparedFile &file)
 {
+    if (!file.refusal.isEmpty()) {
+        ui::error(file.refusal);
+        return;
+    }
     const bool video = file.video;
-    recorded(storeEntry(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video, video ? nullptr : &file.bytes),
+    QString date = file.date;
+    if (video && callbacks_.videoDate) {
+        // Asked here, on the calling thread: the media library needs its loop.
+        const QString recordedOn = callbacks_.videoDate(file.path);
+        if (!recordedOn.isEmpty())
+            date = recordedOn;
+    }
+    recorded(storeEntry(catalog_.NextPhotoId(), date, file.exif, file.thumbnail, &video, video ? nullptr : &file.bytes),
              file.path);
 }
 
@@ -296,7 +360,7 @@ void ImportPipeline::ImportPhotoBaseFile(const QString &path)
         }
         QString date, exif;
         ReadExif(bytes, date, exif);
-        const QByteArray thumbnail = MakeThumbnailFromJpeg(bytes);
+        const QByteArray thumbnail = MakePhotoThumbnail(bytes, catalog_.cameraOrientation());
         if (indexOnly_) {
             db::Query indexed(&catalog_.ADOConnection1, db::CursorType::Static);
             indexed.setSql(sql::record(sourceId));

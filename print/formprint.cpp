@@ -225,7 +225,7 @@ void TFormPrint::ComposePage(int page)
     status(QStringLiteral("Proceccing page ") + QString::number(page + 1) + QStringLiteral(". Please wait..."));
     const print::PageLayout l = layout();
     resolutions_ = print::ComposePage(page_, l, catalog_.thumbs(), page,
-                                      [this](qint32 id) { return print::ReadPhoto(catalog_.ADOConnection1, id); });
+                                      [this](qint32 id) { return print::ReadPhoto(catalog_.ADOConnection1, id, catalog_.cameraOrientation()); });
     status(QStringLiteral("Ready"));
 }
 
