@@ -11,6 +11,7 @@
 #include "platform/jpeg.h"
 #include "platform/ui.h"
 #include "viewer/formimage.h"
+#include "bench/viewer_stand_ins.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,28 +21,11 @@
 #include <unistd.h>
 
 using namespace mv;
+using bench::Grid;
+using bench::Yes;
 
 namespace {
 
-struct Yes final : ui::Delegate {
-    ui::Answer message(ui::Icon, const QString &, ui::Buttons) override { return ui::Answer::Ok; }
-    QStringList chooseFiles(const ui::FileRequest &) override { return {}; }
-    bool choosePrinter(QPrinter &) override { return false; }
-};
-
-struct Grid final : GridNavigator {
-    int col = 0;
-    int selectedColumn() const override { return col; }
-    int selectedRow() const override { return 0; }
-    int columnCount() const override { return 8; }
-    int rowCount() const override { return 1; }
-    void selectCell(int c, int) override { col = c; }
-    int recordCount() const override { return 8; }
-    qint64 idAt(int index) const override { return index + 1; }
-    void runGo() override {}
-    quint8 overlayFlags() const override { return 0; }
-    void setOverlayFlags(quint8) override {}
-};
 
 struct Memory {
     double rssMb = 0, heapMb = 0;
@@ -135,7 +119,7 @@ int main(int argc, char **argv)
         measure("viewer open, step, close", cycles, [&] {
             grid.col = k % 7;
             TFormImage v(cat, grid);
-            v.mouseState = -1;
+            v.mouseState = PointerState::Opening;
             v.photoId = k % 7 + 1;
             v.resize(1280, 800);
             v.show();
