@@ -14,6 +14,7 @@
 #include "platform/jpeg.h"
 #include "platform/ui.h"
 #include "viewer/formimage.h"
+#include "bench/viewer_stand_ins.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@
 #include <vector>
 
 using namespace mv;
+using bench::Grid;
+using bench::Yes;
 
 namespace {
 
@@ -44,26 +47,6 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Answers OK to "Save photo?".
-struct Yes final : ui::Delegate {
-    ui::Answer message(ui::Icon, const QString &, ui::Buttons) override { return ui::Answer::Ok; }
-    QStringList chooseFiles(const ui::FileRequest &) override { return {}; }
-    bool choosePrinter(QPrinter &) override { return false; }
-};
-
-struct Grid final : GridNavigator {
-    int col = 0;
-    int selectedColumn() const override { return col; }
-    int selectedRow() const override { return 0; }
-    int columnCount() const override { return 8; }
-    int rowCount() const override { return 1; }
-    void selectCell(int c, int) override { col = c; }
-    int recordCount() const override { return 8; }
-    qint64 idAt(int index) const override { return index + 1; }
-    void runGo() override {}
-    quint8 overlayFlags() const override { return 0; }
-    void setOverlayFlags(quint8) override {}
-};
 
 // A camera-like picture: smooth shading with fine texture, so the JPEG is
 // about as large and as slow to code as a real photo.

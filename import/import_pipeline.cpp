@@ -4,6 +4,7 @@
 #include "import/thumbnail.h"
 #include "platform/batch.h"
 #include "platform/files.h"
+#include "platform/jpeg.h"
 #include "platform/pictures.h"
 #include "platform/ui.h"
 
@@ -120,8 +121,13 @@ PreparedFile PrepareImportFile(const QString &path, bool honourOrientation)
         return p;
     }
     ReadExif(p.bytes, p.date, p.exif);
-    // The row-skipping decode gives the same thumbnail as a full decode.
-    p.thumbnail = MakePhotoThumbnail(p.bytes, honourOrientation);
+    try {
+        // The row-skipping decode gives the same thumbnail as a full decode.
+        p.thumbnail = MakePhotoThumbnail(p.bytes, honourOrientation);
+    } catch (const jpeg::Error &e) {
+        throw ImportError(
+            QStringLiteral("Cannot import file \"%1\". %2").arg(fullPath, QString::fromUtf8(e.what())));
+    }
     return p;
 }
 
@@ -195,7 +201,8 @@ ImportEnd ImportPipeline::run(const QStringList &chosen, ImportSource source, bo
             try {
                 ImportPhotoBaseFile(file);
             } catch (const ContextError &) {
-                throw; // writing into the catalogue failed: the import stops
+                throw; // writing into the catalogue failed (a full disc, a failing
+                       // device): it would fail for the next source too
             } catch (const std::exception &e) {
                 // A source that cannot be read is left for the next one and
                 // named at the end.
@@ -255,22 +262,37 @@ void ImportPipeline::storePrepared(const PreparedFile &file)
         ui::error(file.refusal);
         return;
     }
-    if (file.video) {
-        const bool video = true;
+    const bool video = file.video;
+    QString date = file.date;
+    if (video && callbacks_.videoDate) {
         // Asked here, on the calling thread: the media library needs its loop.
-        const QString recordedOn = callbacks_.videoDate ? callbacks_.videoDate(file.path) : QString();
-        const QString &date = recordedOn.isEmpty() ? file.date : recordedOn;
-        recorded(storeIndex(catalog_.NextPhotoId(), date, file.exif, file.thumbnail, &video), file.path);
-        return;
+        const QString recordedOn = callbacks_.videoDate(file.path);
+        if (!recordedOn.isEmpty())
+            date = recordedOn;
     }
-    const bool video = false;
-    const qint64 id = storeIndex(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video);
-    storePhoto(id, file.bytes);
-    recorded(id, file.path);
+    recorded(storeEntry(catalog_.NextPhotoId(), date, file.exif, file.thumbnail, &video, video ? nullptr : &file.bytes),
+             file.path);
 }
 
-qint64 ImportPipeline::storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
-                                  const bool *video)
+qint64 ImportPipeline::storeEntry(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                                  const bool *video, const QByteArray *image)
+{
+    try {
+        // The image goes in before the entry that names it: a crash, a full
+        // disc or a failing device between the two leaves at most an image no
+        // entry names (the next import under this id takes its row over),
+        // never an entry without its image.
+        if (image)
+            storePhoto(id, *image);
+        storeIndex(id, date, exif, thumbnail, video);
+    } catch (const std::exception &e) {
+        throw WriteError(e.what());
+    }
+    return id;
+}
+
+void ImportPipeline::storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                                const bool *video)
 {
     db::Query &q = catalog_.QEListF;
     try {
@@ -290,7 +312,6 @@ qint64 ImportPipeline::storeIndex(qint64 id, const QString &date, const QString 
         q.cancel();
         throw;
     }
-    return id;
 }
 
 void ImportPipeline::storePhoto(qint64 id, const QByteArray &bytes)
@@ -298,7 +319,8 @@ void ImportPipeline::storePhoto(qint64 id, const QByteArray &bytes)
     db::Query &photos = catalog_.QEPhotos;
     try {
         // An image can outlive its catalogue entry (deleted while its file was
-        // read-only); the new photo takes that row over.
+        // read-only, or its entry never written); the new photo takes that
+        // row over.
         db::Query existing(&catalog_.ADOConnection2, db::CursorType::Dynamic);
         existing.setSql(sql::photo(id));
         existing.open();
@@ -314,18 +336,7 @@ void ImportPipeline::storePhoto(qint64 id, const QByteArray &bytes)
         photos.post();
     } catch (...) {
         photos.cancel();
-        // No catalogue entry may be left without its image.
-        takeBackIndex();
         throw;
-    }
-}
-
-void ImportPipeline::takeBackIndex()
-{
-    try {
-        catalog_.QEListF.remove();
-    } catch (...) {
-        // The original failure is the one worth reporting.
     }
 }
 
@@ -381,11 +392,9 @@ void ImportPipeline::ImportPhotoBaseFile(const QString &path)
                 indexed.open();
                 if (!indexed.eof())
                     return;
-                recorded(storeIndex(sourceId, date, exif, thumbnail, nullptr), path);
+                recorded(storeEntry(sourceId, date, exif, thumbnail, nullptr, nullptr), path);
             } else {
-                const qint64 id = storeIndex(catalog_.NextPhotoId(), date, exif, thumbnail, nullptr);
-                storePhoto(id, bytes);
-                recorded(id, path);
+                recorded(storeEntry(catalog_.NextPhotoId(), date, exif, thumbnail, nullptr, &bytes), path);
             }
         });
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 
 namespace mv {
 
@@ -95,10 +96,18 @@ private:
     };
     void beginRecords();
     void storePrepared(const PreparedFile &file);
+    // A failed write into the target files, told apart from a failing source.
+    class WriteError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // One catalogue entry and (when image is given) its image, under id;
+    // returns id.
+    qint64 storeEntry(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                    const bool *video, const QByteArray *image);
     void storePhoto(qint64 id, const QByteArray &bytes);
-    qint64 storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
-                      const bool *video);
-    void takeBackIndex();
+    void storeIndex(qint64 id, const QString &date, const QString &exif, const QByteArray &thumbnail,
+                    const bool *video);
     void importFiles(const QStringList &files);
     void status(const QString &text) const;
     void progress(int file, int files, int photo, int photos) const;

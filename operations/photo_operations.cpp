@@ -1,11 +1,11 @@
 #include "operations/photo_operations.h"
 
 #include "platform/batch.h"
+#include "platform/files.h"
 #include "platform/jpeg.h"
 #include "platform/ui.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace mv {
@@ -376,11 +376,8 @@ bool PhotoOperations::ExportOnePhoto(const QString &fileName, qint64 id)
     const QByteArray bytes = image.bytes(QStringLiteral("Photo"));
     // Reading the header is what refuses a stored value that is no JPEG.
     jpeg::readSize(bytes);
-    // Written aside and renamed over the old file, so a failed write leaves
-    // the previous file of that name as it was.
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw std::runtime_error((QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") + out.errorString()).toStdString());
+    // A failed write leaves the previous file of that name as it was.
+    files::writeWhole(fileName, bytes);
     return true;
 }
 

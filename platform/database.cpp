@@ -225,7 +225,9 @@ void Connection::fail(int code)
     // A failed statement must not leave a transaction open behind it.
     if (db_ && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw Error(msg);
+    // With several files open ("disk is full", "disk I/O error") the user
+    // must learn which one failed.
+    throw Error(QStringLiteral("%1 (%2)").arg(msg, path()));
 }
 
 sqlite3_stmt *Connection::prepare(const QString &sql)

@@ -125,6 +125,16 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    // A header of a few bytes may declare billions of pixels; refusing here
+    // keeps a hostile or broken file from costing gigabytes and minutes.
+    if (!withinDecodeLimit(QSize(int(cinfo.image_width), int(cinfo.image_height)))) {
+        std::snprintf(d.err.message, sizeof d.err.message,
+                      "The picture is %u x %u pixels, larger than the %lld megapixels (or %d pixels a side) "
+                      "that are decoded.",
+                      unsigned(cinfo.image_width), unsigned(cinfo.image_height), kMaxDecodePixels / 1000000,
+                      kMaxDecodeSide);
+        return false;
+    }
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -301,6 +311,12 @@ const uint8_t *bytesOf(const QByteArray &bytes)
 }
 
 } // namespace
+
+bool withinDecodeLimit(QSize size)
+{
+    return size.width() <= kMaxDecodeSide && size.height() <= kMaxDecodeSide &&
+           qint64(size.width()) * size.height() <= kMaxDecodePixels;
+}
 
 Bitmap decode(const QByteArray &bytes) { return decodeBitmap(bytesOf(bytes), std::size_t(bytes.size())); }
 

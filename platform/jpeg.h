@@ -19,6 +19,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Decoding refuses (with an Error naming the size) any picture whose header
+// declares more pixels than this, or a longer side: a few bytes of header
+// must not cost gigabytes of memory.
+constexpr long long kMaxDecodePixels = 250'000'000;
+constexpr int kMaxDecodeSide = 65000;
+bool withinDecodeLimit(QSize size);
+
 // Full-size decode with the best-quality settings (accurate integer DCT,
 // fancy upsampling). Colour, greyscale and CMYK/YCCK files all come out as
 // B,G,R. A file cut short is not an error as long as libjpeg itself can go

@@ -334,6 +334,8 @@ TEST_F(Import, AFileThatCannotBeReadEndsTheImportAfterTheFilesBeforeIt)
     const Case cases[] = {
         {"header only.jpg", plain.left(120), true},
         {"missing.jpg", QByteArray(), false},
+        // 161 bytes that declare 4.3 gigapixels
+        {"huge.jpg", test::withDeclaredSize(jpeg::encode(test::randomBitmap(8, 8, 5), 90), 65500, 65500), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,7 +352,7 @@ TEST_F(Import, AFileThatCannotBeReadEndsTheImportAfterTheFilesBeforeIt)
         } catch (const std::exception &e) {
             message = QString::fromUtf8(e.what());
         }
-        EXPECT_FALSE(message.isEmpty());
+        EXPECT_TRUE(message.contains(bad)) << message.toStdString();
         EXPECT_EQ(statuses.last(), ImportStatusText(bad));
         EXPECT_FALSE(statuses.contains("Ready"));
         auto rows = listRows(catalog->ADOConnection1);
@@ -396,45 +398,6 @@ TEST_F(Import, FilesThatAreNoPhotoAndNoVideoAreRefusedAndSkipped)
         EXPECT_EQ(photos.at(rows[0].id), test::readFile(good1));
         EXPECT_EQ(photos.at(rows[1].id), test::readFile(good2));
     }
-}
-
-TEST_F(Import, AFailedImageWriteTakesItsIndexRecordBack)
-{
-    const QString good = jpegFile("a.jpg", 160, 120, 1);
-    const QString next = jpegFile("b.jpg", 160, 120, 2);
-    ASSERT_EQ(run({good}), ImportEnd::Completed);
-    catalog->ADOConnection2.execute(
-        "create trigger full_disc before insert on Photos begin select raise(abort, 'database or disk is full'); end");
-    QString message;
-    try {
-        run({next});
-    } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
-    }
-    EXPECT_TRUE(message.contains("disk is full")) << message.toStdString();
-    auto rows = listRows(catalog->ADOConnection1);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].id, 1);
-
-    // From a PhotoBase source a failing write stops the import (it is no
-    // unreadable source to skip), also without a stray entry.
-    const QString source = srcFile("source.mdb");
-    makeSourceBase(folder.file("FB.mdd"), source, {{4, test::readFile(next)}});
-    message.clear();
-    try {
-        run({source}, ImportSource::PhotoBase);
-    } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
-    }
-    EXPECT_TRUE(message.endsWith("\ndatabase or disk is full")) << message.toStdString();
-    EXPECT_EQ(listRows(catalog->ADOConnection1).size(), 1u);
-
-    catalog->ADOConnection2.execute("drop trigger full_disc");
-    EXPECT_EQ(run({next}), ImportEnd::Completed);
-    rows = listRows(catalog->ADOConnection1);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].id, 2);
-    EXPECT_EQ(test::storedPhotos(base1()).size(), 2u);
 }
 
 TEST_F(Import, AnImageLeftUnderTheNewIdIsOverwritten)

@@ -254,3 +254,34 @@ TEST(Jpeg, DecodeRowsDeliversTheSameRowsAsDecode)
     for (int y : expected)
         EXPECT_EQ(0, std::memcmp(rows.row(y), full.row(y), 3 * 123)) << "row " << y;
 }
+
+TEST(Jpeg, APictureDeclaredLargerThanTheLimitIsRefusedBeforeAnyPixel)
+{
+    EXPECT_TRUE(jpeg::withinDecodeLimit({65000, 3846}));
+    EXPECT_TRUE(jpeg::withinDecodeLimit({20000, 12500}));
+    EXPECT_FALSE(jpeg::withinDecodeLimit({65001, 1}));
+    EXPECT_FALSE(jpeg::withinDecodeLimit({1, 65001}));
+    EXPECT_FALSE(jpeg::withinDecodeLimit({20000, 12501}));
+
+    const QByteArray small = jpeg::encode(gradient(16, 16), 90);
+    struct Case {
+        int width, height;
+        const char *size;
+    } cases[] = {{65500, 65500, "65500 x 65500"}, {20000, 20000, "20000 x 20000"}, {65001, 8, "65001 x 8"}};
+    for (const Case &c : cases) {
+        const QByteArray huge = test::withDeclaredSize(small, c.width, c.height);
+        ASSERT_FALSE(huge.isEmpty());
+        // The header alone is still read: import and export rely on it.
+        EXPECT_EQ(jpeg::readSize(huge), QSize(c.width, c.height));
+        try {
+            jpeg::decode(huge);
+            ADD_FAILURE() << c.size << " was decoded";
+        } catch (const jpeg::Error &e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.size));
+            EXPECT_THAT(e.what(), HasSubstr("250 megapixels"));
+        }
+        jpeg::RowReader reader;
+        reader.sink = [](int, const uint8_t *) {};
+        EXPECT_THROW(jpeg::decodeRows(huge, reader), jpeg::Error) << c.size;
+    }
+}

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <random>
@@ -25,7 +26,10 @@ void isolateUserConfig()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 }
 
-ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>())
+ProgramFolder::ProgramFolder() : ProgramFolder(QDir::tempPath()) {}
+
+ProgramFolder::ProgramFolder(const QString &parent)
+    : dir_(std::make_unique<QTemporaryDir>(parent + QStringLiteral("/marvisto-test-XXXXXX")))
 {
     const QString dist = distDir();
     for (const char *name : {"FL.mdd", "FB.mdd"}) {
@@ -38,6 +42,12 @@ ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>())
 QString ProgramFolder::path() const { return dir_->path() + QLatin1Char('/'); }
 
 QString distDir() { return QStringLiteral(MARVISTO_DIST_DIR "/"); }
+
+QString scratchFolder()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+}
 
 QString corpusDir() { return QStringLiteral(MARVISTO_CORPUS_DIR "/"); }
 
@@ -114,6 +124,98 @@ QByteArray encodeJpegWith(const Bitmap &b, const JpegEncoding &e)
     QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
     std::free(buffer);
     return out;
+}
+
+namespace {
+
+QString integrityOf(db::Connection &c)
+{
+    db::Query q(&c, db::CursorType::Static);
+    q.setSql(QStringLiteral("pragma integrity_check"));
+    q.open();
+    QStringList lines;
+    for (q.first(); !q.eof(); q.next())
+        lines << q.value(0).toString();
+    return lines.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QStringList catalogueFaults(const QString &programFolder, const std::map<qint64, QByteArray> &reported)
+{
+    QStringList faults;
+    const QString listFile = programFolder + QStringLiteral("PhotoList.mdb");
+    db::Connection list(db::connectionText(listFile));
+    list.open();
+    if (const QString r = integrityOf(list); r != QLatin1String("ok"))
+        faults << listFile + QStringLiteral(": ") + r;
+
+    std::map<qint64, std::unique_ptr<db::Connection>> bases;
+    {
+        db::Query q(&list, db::CursorType::Static);
+        q.setSql(QStringLiteral("select Id, File from Bases"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString file = q.text("File");
+            if (!QFile::exists(file))
+                continue;
+            auto c = std::make_unique<db::Connection>(db::connectionText(file));
+            c->open();
+            if (const QString r = integrityOf(*c); r != QLatin1String("ok"))
+                faults << file + QStringLiteral(": ") + r;
+            bases[q.intValue("Id")] = std::move(c);
+        }
+    }
+    auto image = [&](qint64 base, qint64 id, bool *found) {
+        *found = false;
+        const auto it = bases.find(base);
+        if (it == bases.end())
+            return QByteArray();
+        db::Query q(it->second.get(), db::CursorType::Static);
+        q.setSql(QStringLiteral("select Photo from Photos where Id=") + QString::number(id));
+        q.open();
+        *found = !q.eof();
+        return *found ? q.bytes("Photo") : QByteArray();
+    };
+
+    std::map<qint64, qint64> baseOf;
+    db::Query entries(&list, db::CursorType::Static);
+    entries.setSql(QStringLiteral("select id, Base, Video from ListPhoto"));
+    entries.open();
+    for (entries.first(); !entries.eof(); entries.next()) {
+        const qint64 id = entries.intValue("id"), base = entries.intValue("Base");
+        baseOf[id] = base;
+        bool found = false;
+        if (!entries.boolValue("Video") && (image(base, id, &found), !found))
+            faults << QStringLiteral("entry %1 has no image in PhotoBase %2").arg(id).arg(base);
+    }
+    for (const auto &[id, bytes] : reported) {
+        const auto it = baseOf.find(id);
+        if (it == baseOf.end()) {
+            faults << QStringLiteral("photo %1 was reported stored but has no entry").arg(id);
+            continue;
+        }
+        bool found = false;
+        const QByteArray stored = image(it->second, id, &found);
+        if (found && !bytes.isEmpty() && stored != bytes)
+            faults << QStringLiteral("photo %1 holds another image than the one stored").arg(id);
+    }
+    return faults;
+}
+
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto m = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && m >= 0xC0 && m <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
 }
 
 QByteArray withOrientationTag(const QByteArray &jpeg, int orientation, bool bigEndian)

@@ -20,6 +20,8 @@ void isolateUserConfig();
 class ProgramFolder {
 public:
     ProgramFolder();
+    // Inside `parent` instead of the system's temporary folder.
+    explicit ProgramFolder(const QString &parent);
     // With a trailing separator, as the program keeps it.
     QString path() const;
     QString file(const QString &name) const { return path() + name; }
@@ -30,6 +32,12 @@ private:
 
 // The program folder this build fills (templates, marvisto-cli), with a trailing separator.
 QString distDir();
+
+// A folder for catalogues that tests write many times over: in memory
+// (/dev/shm) where there is one, as device syncs there cost nothing. Only for
+// tests whose device is simulated or whose crash is a killed process.
+QString scratchFolder();
+
 QString corpusDir(); // the real camera files, tests/data/camera/
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
@@ -52,6 +60,18 @@ QByteArray encodeJpegWith(const Bitmap &b, const JpegEncoding &e);
 
 // A Bitmap of the given size with pseudo-random pixels, the same for the same seed.
 Bitmap randomBitmap(int width, int height, unsigned seed);
+
+// What a crash, a failing device or a full disc must never leave in the
+// catalogue of a program folder; empty when there is none of it, else one
+// line per fault: a file failing SQLite's integrity_check, a photo entry
+// whose image is not in the PhotoBase file its Base names, or an id of
+// `reported` (photos the program said were stored) without its entry or with
+// another image than the one given (an empty QByteArray takes any image).
+QStringList catalogueFaults(const QString &programFolder, const std::map<qint64, QByteArray> &reported = {});
+
+// A JPEG whose frame header is rewritten to declare another size; the data
+// that follows stays as it was.
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height);
 
 // Camera orientation fixtures. A 32 x 16 picture of four flat quadrants,
 // red, green / blue, white (top left, top right / bottom left, bottom right),

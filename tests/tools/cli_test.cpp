@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -24,9 +26,17 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome cli(const QStringList &args)
+// fileSizeLimit > 0 runs the tool as on a nearly full disc: no file it
+// writes may grow past that many bytes.
+Outcome cli(const QStringList &args, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
+    if (fileSizeLimit > 0)
+        p.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit l{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &l);
+        });
     p.setProgram(test::distDir() + QStringLiteral("marvisto-cli"));
     p.setArguments(args);
     p.start();
@@ -145,6 +155,32 @@ TEST(Cli, ExifAndThumbnailAreWhatImportStores)
     test::writeFile(folder.file("big.jpg"), photo(2048, 1536, 3));
     ASSERT_EQ(cli({"thumbnail", folder.file("big.jpg"), folder.file("t.jpg")}).code, 0);
     EXPECT_EQ(jpeg::readSize(test::readFile(folder.file("t.jpg"))), QSize(100, 75));
+}
+
+TEST(Cli, AFailedOutputWriteExitsNonZeroAndLeavesNoFile)
+{
+    test::ProgramFolder folder;
+    const QString in = folder.file("in.jpg");
+    test::writeFile(in, photo(640, 480, 4));
+    struct Case {
+        QStringList args;
+        QString out;
+    };
+    const Case cases[] = {
+        {{"thumbnail", in, folder.file("t.jpg")}, folder.file("t.jpg")},
+        {{"apply", "brightness", "10", in, folder.file("o.png")}, folder.file("o.png")},
+        {{"apply", "rotate90", in, folder.file("o.bmp")}, folder.file("o.bmp")},
+    };
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const Case &c : cases) {
+        const Outcome r = cli(c.args, 200);
+        EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.out)) << r.err.toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before) << c.args.join(' ').toStdString();
+    }
+    const Outcome full = cli({"thumbnail", in, "/dev/full"});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_TRUE(full.err.contains("/dev/full") && full.err.contains("No space left on device")) << full.err.toStdString();
 }
 
 TEST(Cli, ApplyEqualsTheLibraryOnTheDecodedPicture)

@@ -19,7 +19,7 @@ Bitmap gradient(int w, int h)
 
 void ViewerTest::SetUp()
 {
-    folder = std::make_unique<ProgramFolder>();
+    folder = std::make_unique<ProgramFolder>(folderParent);
     cat = std::make_unique<Catalog>(folder->path());
     cat->openAtStartup();
     cat->ADOConnection1.execute("insert into Albums (Name) values ('Holidays')");

@@ -8,6 +8,7 @@
 #include "tests/support/test_support.h"
 #include "viewer/formimage.h"
 
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,6 +69,7 @@ protected:
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier);
 
     ScriptedUi ui;
+    QString folderParent = QDir::tempPath(); // where SetUp makes the program folder
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<Catalog> cat;
     FakeGrid grid;

@@ -3,6 +3,7 @@
 
 #include "import/exif.h"
 #include "import/thumbnail.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 #include <QFile>
@@ -44,9 +45,7 @@ int runThumbnail(Context &, QStringList args)
     rejectOptions(args);
     expectCount(args, 2, "IN.jpg OUT.jpg");
     const QByteArray thumb = MakePhotoThumbnail(readAll(args[0]), settings::readCameraOrientation());
-    QFile o(args[1]);
-    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate) || o.write(thumb) != thumb.size())
-        throw Failure(QStringLiteral("%1: %2").arg(args[1], o.errorString()));
+    files::writeWhole(args[1], thumb);
     return 0;
 }
 

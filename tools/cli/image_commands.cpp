@@ -4,8 +4,10 @@
 
 #include "imaging/imaging.h"
 #include "imaging/slider_handles.h"
+#include "platform/files.h"
 #include "platform/jpeg.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -44,8 +46,12 @@ void save(const Bitmap &b, const QString &path)
         throw usage(QStringLiteral("%1: OUT must end in .png or .bmp").arg(path));
     if (b.isEmpty())
         throw Failure(QStringLiteral("the result is an empty picture"));
-    if (!b.view().save(path, ext == QLatin1String("png") ? "PNG" : "BMP"))
-        throw Failure(QStringLiteral("%1: cannot be written").arg(path));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!b.view().save(&buffer, ext == QLatin1String("png") ? "PNG" : "BMP"))
+        throw Failure(QStringLiteral("%1: cannot be encoded").arg(path));
+    files::writeWhole(path, encoded);
 }
 
 // Each correction first reads its arguments (so a bad number fails before any
