@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mv::files {
 
 bool exists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -44,6 +50,95 @@ QString programFolder()
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+namespace {
+
+[[noreturn]] void writeFailed(const QString &path, int error)
+{
+    throw Error(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// write() may take fewer bytes than offered, or be interrupted.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+void writeInPlace(const QString &path, const QByteArray &name, const QByteArray &bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        writeFailed(path, errno);
+    if (!writeAll(fd, bytes)) {
+        const int e = errno;
+        ::close(fd);
+        writeFailed(path, e);
+    }
+    if (::close(fd) != 0)
+        writeFailed(path, errno);
+}
+
+} // namespace
+
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        writeFailed(path, ENOENT);
+    // A link is followed, so the file it names is replaced and the link kept.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray name = QFile::encodeName(target);
+    struct stat st {};
+    const bool existing = ::stat(name.constData(), &st) == 0;
+    // Renaming over a device or a pipe would replace the node itself.
+    if (existing && !S_ISREG(st.st_mode)) {
+        writeInPlace(path, name, bytes);
+        return;
+    }
+    QByteArray temp = QFile::encodeName(QFileInfo(target).absolutePath()) + "/." +
+                      QFile::encodeName(QFileInfo(target).fileName()) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        writeFailed(path, errno);
+    mode_t mode = 0;
+    if (existing) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int error = 0;
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.constData(), name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.constData());
+        writeFailed(path, error);
+    }
+    // The rename itself lives in the folder; without this a power loss may
+    // still show the old file. Failing here loses nothing already written.
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 QString modificationTimeText(const QString &path)
