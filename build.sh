@@ -6,8 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The player's media backend: -good demuxes MP4/MOV/3GP/MKV/WEBM, -bad the
+# MPEG transport and program streams (MTS/M2TS, MPG), -libav decodes them.
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libsqlite3-dev
-          libjpeg62-turbo-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav)
+          libjpeg62-turbo-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+          gstreamer1.0-libav)
 if [ "${MARVISTO_TESTS:-0}" = 1 ]; then
   packages+=(libgtest-dev libgmock-dev xvfb xauth gstreamer1.0-tools)
 fi

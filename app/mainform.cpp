@@ -54,6 +54,7 @@ TmainForm::TmainForm(const QString &programFolder, QWidget *parent)
         if (*stored == 40 || *stored == 60 || *stored == 100)
             setPictureSize(*stored);
     }
+    ActCameraOrientation->setChecked(settings::readCameraOrientation());
     qApp->installEventFilter(this);
 }
 
@@ -241,6 +242,12 @@ void TmainForm::buildMenus()
     connect(N15, &QAction::triggered, this, ui::guard([this] { N15Click(); }));
     connect(N16, &QAction::triggered, this, ui::guard([this] { N16Click(); }));
     connect(N17, &QAction::triggered, this, ui::guard([this] { N17Click(); }));
+
+    ActCameraOrientation = service->addAction(QStringLiteral("Camera Orientation"));
+    ActCameraOrientation->setObjectName(QStringLiteral("ActCameraOrientation"));
+    ActCameraOrientation->setCheckable(true);
+    ActCameraOrientation->setChecked(true);
+    connect(ActCameraOrientation, &QAction::toggled, this, [this](bool on) { catalog_->setCameraOrientation(on); });
 
     menuBar()->addAction(ActAbout);
     // Shortcuts of actions reached only through menus work window-wide.
@@ -443,7 +450,9 @@ void TmainForm::showAbout()
 void TmainForm::closeEvent(QCloseEvent *event)
 {
     catalog_->thumbs().clear();
-    settings::writeInt(kSettingName, pictureSize()); // the window closes even if this fails
+    // The window closes even if these fail.
+    settings::writeInt(kSettingName, pictureSize());
+    settings::writeCameraOrientation(ActCameraOrientation->isChecked());
     event->accept();
 }
 

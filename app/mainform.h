@@ -55,6 +55,7 @@ public:
     QAction *AccEditPhoto, *ActImportPhoto, *AcDelePhoto, *AcCopyPhoto, *AcMovePhoto, *ActExportPhoto, *ActPrint,
         *ActSlideShow, *ActSelectList, *ActRefreshList, *ActAlbum, *ActThemes, *ActBase, *AcCreMedia, *ActExit, *ActAbout;
     QAction *N15, *N16, *N17;
+    QAction *ActCameraOrientation;
     QCheckBox *CBAlbum, *CBTheme, *CBMedia, *CBRank, *CBText;
     CursorPicker *DBLookupAlbum, *DBLookupTheme, *DBLookupBase;
     QComboBox *ComboBoxRank;

@@ -3,6 +3,9 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 
+#include <QFileInfo>
+#include <unordered_set>
+
 
 namespace mv {
 
@@ -112,13 +115,88 @@ void Catalog::OpenPhotoBase(qint64 id)
         return;
     }
     emit currentRowsChanged();
-    const QString file = QVListB.text(QStringLiteral("File"));
     const QString label = QVListB.text(QStringLiteral("Label"));
+    QString file = QVListB.text(QStringLiteral("File"));
     while (!files::exists(file)) {
-        if (!ui::confirmError(QStringLiteral("Insert Disc Label as ") + label + QStringLiteral("  (File ") + file + QStringLiteral(")")))
+        const ui::Answer answer = ui::delegate().message(
+            ui::Icon::Error, QStringLiteral("Insert Disc Label as ") + label + QStringLiteral("  (File ") + file + QStringLiteral(")"),
+            ui::Buttons::OkLocateCancel);
+        if (answer == ui::Answer::Cancel)
             return;
+        if (answer == ui::Answer::Locate && locatePhotoBase(id, file, label))
+            file = QVListB.text(QStringLiteral("File"));
     }
     openPhotoBaseFile(id, file);
+}
+
+bool Catalog::locatePhotoBase(qint64 id, const QString &file, const QString &label)
+{
+    ui::FileRequest request;
+    request.mode = ui::FileRequest::Mode::OpenOne;
+    request.title = QStringLiteral("Locate ") + label;
+    request.filter = QStringLiteral("Access base (*.mdb)|*.mdb");
+    request.fileName = QFileInfo(file).fileName();
+    const QStringList chosen = ui::delegate().chooseFiles(request);
+    if (chosen.isEmpty())
+        return false;
+    const QString refusal = relocatePhotoBase(id, chosen.first());
+    if (!refusal.isEmpty()) {
+        ui::error(refusal);
+        return false;
+    }
+    return true;
+}
+
+QString Catalog::relocatePhotoBase(qint64 id, const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    {
+        db::Query bases(&ADOConnection1, db::CursorType::Static);
+        bases.setSql(sql::kBases);
+        bases.open();
+        if (!bases.locate(QStringLiteral("Id"), id))
+            return QStringLiteral("Error. Id media = ") + QString::number(id) + QStringLiteral(" not exists.");
+        for (bases.first(); !bases.eof(); bases.next()) {
+            // Two entries on one file would store each other's photos.
+            if (bases.intValue(QStringLiteral("Id")) != id && bases.text(QStringLiteral("File")) == file)
+                return QStringLiteral("File ") + file + QStringLiteral(" is already registered as PhotoBase ")
+                       + bases.text(QStringLiteral("Label")) + QStringLiteral(".");
+        }
+    }
+    std::vector<qint64> expected;
+    {
+        db::Query q(&ADOConnection1, db::CursorType::Static);
+        // Videos name the file too but keep no image in it.
+        q.setSql(QStringLiteral("select id from ListPhoto where Base=") + QString::number(id)
+                 + QStringLiteral(" and (Video is null or Video=0)"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            expected.push_back(q.intAt(r, 0));
+    }
+    bool holdsOne = expected.empty();
+    try {
+        db::Connection candidate(db::connectionText(file));
+        candidate.open();
+        db::Query stored(&candidate, db::CursorType::Static);
+        stored.setSql(sql::kAllPhotoIds);
+        stored.open();
+        const std::unordered_set<qint64> wanted(expected.begin(), expected.end());
+        for (int r = 0; r < stored.recordCount() && !holdsOne; ++r)
+            holdsOne = wanted.count(stored.intAt(r, 0)) != 0;
+    } catch (const db::Error &) {
+        return QStringLiteral("File ") + file + QStringLiteral(" is not a PhotoBase file.");
+    }
+    if (!holdsOne)
+        return QStringLiteral("File ") + file + QStringLiteral(" holds none of the photos of PhotoBase ")
+               + QString::number(id) + QStringLiteral(". It is not taken.");
+    const qint64 current = currentId(QVListB);
+    ADOConnection1.execute(QStringLiteral("update Bases set File='") + QString(file).replace(QLatin1Char('\''), QStringLiteral("''"))
+                           + QStringLiteral("' where Id=") + QString::number(id));
+    QVListB.open();
+    if (current == 0 || !QVListB.locate(QStringLiteral("Id"), current))
+        QVListB.first();
+    emit listsChanged();
+    return QString();
 }
 
 qint64 Catalog::NextPhotoId()

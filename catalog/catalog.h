@@ -37,6 +37,12 @@ public:
     // for its disc while it is missing. Afterwards either currentBaseId() == id
     // or nothing has changed.
     void OpenPhotoBase(qint64 id);
+    // A PhotoBase file found under another path (a disc mounted elsewhere):
+    // `path` is taken as the file registered under `id` only when it is a
+    // PhotoBase file holding at least one of the photo ids the catalogue keeps
+    // in that file (or the catalogue keeps none there); then Bases.File is
+    // updated. Returns the refusal text, empty on success.
+    QString relocatePhotoBase(qint64 id, const QString &path);
     // Highest ListPhoto.id plus 1; 1 for an empty list.
     qint64 NextPhotoId();
     // Creates a PhotoBase file from the template at fileName and registers it
@@ -55,6 +61,11 @@ public:
     bool pointRecordAt(qint64 id);
 
     qint64 currentBaseId() const { return currentBaseId_; }
+
+    // The "Camera Orientation" setting: thumbnails, the viewer and printing
+    // turn photos upright by their EXIF Orientation tag.
+    bool cameraOrientation() const { return cameraOrientation_; }
+    void setCameraOrientation(bool on) { cameraOrientation_ = on; }
     // The Id of the current row of a list cursor; 0 for an empty list.
     static qint64 currentId(const db::Query &list);
 
@@ -87,9 +98,12 @@ signals:
 
 private:
     void openPhotoBaseFile(qint64 id, const QString &file);
+    // The disc prompt's "Locate...": true when the user pointed at the file.
+    bool locatePhotoBase(qint64 id, const QString &file, const QString &label);
 
     QString folder_;
     qint64 currentBaseId_ = 0;
+    bool cameraOrientation_ = true;
     std::vector<ThumbEntry> thumbs_;
 };
 

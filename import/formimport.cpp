@@ -1,5 +1,6 @@
 #include "import/formimport.h"
 
+#include "import/video_date.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@ namespace mv {
 
 namespace {
 
-const QString kPhotoFilter = QStringLiteral("JPeg File (*.jpg)|*.jpg|Video File (*.avi)|*.avi");
 const QString kBaseFilter = QStringLiteral("Access base (*.mdb)|*.mdb");
 
 } // namespace
@@ -133,7 +133,7 @@ void TFormImport::CheckBox1Click()
     DBLookupComboBox3->setEnabled(on);
 }
 
-void TFormImport::Button1Click() { chooseSources(kPhotoFilter); }
+void TFormImport::Button1Click() { chooseSources(ImportFileFilter()); }
 void TFormImport::Button4Click() { chooseSources(kBaseFilter); }
 
 void TFormImport::chooseSources(const QString &filter)
@@ -174,6 +174,7 @@ void TFormImport::Button2Click()
         callbacks.status = hooks_.status;
         callbacks.repaint = hooks_.repaintMain;
         callbacks.progress = [this](int file, int files, int photo, int photos) { showProgress(file, files, photo, photos); };
+        callbacks.videoDate = VideoRecordingDate;
         ImportPipeline pipeline(catalog_, callbacks);
         const ImportEnd end = pipeline.run(files_, source, CheckBox1->isChecked());
         // After these two refusals the source has to be chosen again.

@@ -41,9 +41,47 @@ const QByteArray &videoThumbnail()
     return thumb;
 }
 
+// The one list of what the import takes; the filter and the rule read it.
+const QStringList kPhotoExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                   QStringLiteral("jfif")};
+const QStringList kVideoExtensions{QStringLiteral("avi"), QStringLiteral("mp4"), QStringLiteral("mov"),
+                                   QStringLiteral("m4v"), QStringLiteral("mkv"), QStringLiteral("webm"),
+                                   QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("3gp"),
+                                   QStringLiteral("mpg")};
+
+bool hasExtension(const QString &path, const QStringList &extensions)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return dot > slash && extensions.contains(path.mid(dot + 1).toLower());
+}
+
+QString patterns(const QStringList &extensions, QChar separator)
+{
+    QStringList out;
+    for (const QString &e : extensions)
+        out << QStringLiteral("*.") + e;
+    return out.join(separator);
+}
+
+bool startsAsJpeg(const QByteArray &bytes)
+{
+    return bytes.size() >= 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8 && uint8_t(bytes[2]) == 0xFF;
+}
+
 } // namespace
 
-bool IsPhotoFileName(const QString &path) { return path.right(4).toUpper() == QLatin1String(".JPG"); }
+bool IsPhotoFileName(const QString &path) { return hasExtension(path, kPhotoExtensions); }
+bool IsVideoFileName(const QString &path) { return hasExtension(path, kVideoExtensions); }
+
+QString ImportFileFilter()
+{
+    const QStringList all = kPhotoExtensions + kVideoExtensions;
+    return QStringLiteral("All supported files (%1)|%2|JPeg File (%3)|%4|Video File (%5)|%6")
+        .arg(patterns(all, QLatin1Char(' ')), patterns(all, QLatin1Char(';')),
+             patterns(kPhotoExtensions, QLatin1Char(' ')), patterns(kPhotoExtensions, QLatin1Char(';')),
+             patterns(kVideoExtensions, QLatin1Char(' ')), patterns(kVideoExtensions, QLatin1Char(';')));
+}
 
 QString ImportStatusText(const QString &fileName)
 {
@@ -57,21 +95,31 @@ QString ImportConfirmationText(ImportSource source, int fileCount, const QString
     return QStringLiteral("Import File (s) From ") + targetFile + QStringLiteral(" ?");
 }
 
-PreparedFile PrepareImportFile(const QString &path)
+PreparedFile PrepareImportFile(const QString &path, bool honourOrientation)
 {
     PreparedFile p;
     p.path = path;
-    p.video = !IsPhotoFileName(path);
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    p.video = IsVideoFileName(path);
+    if (!p.video && !IsPhotoFileName(path)) {
+        p.refusal = QStringLiteral("File \"%1\" is neither a JPEG photo nor a video. It is not imported.").arg(fullPath);
+        return p;
+    }
     if (p.video) {
         p.date = files::modificationTimeText(path);
-        p.exif = QFileInfo(path).absoluteFilePath();
+        p.exif = fullPath;
         p.thumbnail = videoThumbnail();
         return p;
     }
     p.bytes = readWholeFile(path);
+    if (!startsAsJpeg(p.bytes)) {
+        p.refusal = QStringLiteral("File \"%1\" is not a JPEG photo. It is not imported.").arg(fullPath);
+        p.bytes.clear();
+        return p;
+    }
     ReadExif(p.bytes, p.date, p.exif);
     // The row-skipping decode gives the same thumbnail as a full decode.
-    p.thumbnail = MakeThumbnailFromJpeg(p.bytes);
+    p.thumbnail = MakePhotoThumbnail(p.bytes, honourOrientation);
     return p;
 }
 
@@ -166,8 +214,9 @@ void ImportPipeline::importFiles(const QStringList &chosen)
     auto refill = [&] {
         while (queued < chosen.size() && int(ahead.size()) <= prefetch_) {
             const QString path = chosen[queued++];
+            const bool orient = catalog_.cameraOrientation();
             ahead.push_back(std::async(prefetch_ > 0 ? std::launch::async : std::launch::deferred,
-                                       [path] { return PrepareImportFile(path); }));
+                                       [path, orient] { return PrepareImportFile(path, orient); }));
         }
     };
     for (int i = 0; i < chosen.size(); ++i) {
@@ -183,13 +232,23 @@ void ImportPipeline::importFiles(const QStringList &chosen)
     }
 }
 
-void ImportPipeline::ImportPhotoFile(const QString &path) { storePrepared(PrepareImportFile(path)); }
+void ImportPipeline::ImportPhotoFile(const QString &path)
+{
+    storePrepared(PrepareImportFile(path, catalog_.cameraOrientation()));
+}
 
 void ImportPipeline::storePrepared(const PreparedFile &file)
 {
+    if (!file.refusal.isEmpty()) {
+        ui::error(file.refusal);
+        return;
+    }
     if (file.video) {
         const bool video = true;
-        recorded(storeIndex(catalog_.NextPhotoId(), file.date, file.exif, file.thumbnail, &video), file.path);
+        // Asked here, on the calling thread: the media library needs its loop.
+        const QString recordedOn = callbacks_.videoDate ? callbacks_.videoDate(file.path) : QString();
+        const QString &date = recordedOn.isEmpty() ? file.date : recordedOn;
+        recorded(storeIndex(catalog_.NextPhotoId(), date, file.exif, file.thumbnail, &video), file.path);
         return;
     }
     const bool video = false;
@@ -287,7 +346,7 @@ void ImportPipeline::ImportPhotoBaseFile(const QString &path)
         }
         QString date, exif;
         ReadExif(bytes, date, exif);
-        const QByteArray thumbnail = MakeThumbnailFromJpeg(bytes);
+        const QByteArray thumbnail = MakePhotoThumbnail(bytes, catalog_.cameraOrientation());
         if (indexOnly_) {
             db::Query indexed(&catalog_.ADOConnection1, db::CursorType::Static);
             indexed.setSql(sql::record(sourceId));

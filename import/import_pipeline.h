@@ -25,6 +25,9 @@ struct ImportCallbacks {
     // A catalogue entry is complete (index record and, for a photo, its
     // image): its id and the file it came from.
     std::function<void(qint64 id, const QString &file)> recorded;
+    // The recording date text a video's container holds, empty for none;
+    // without it (or when empty) a video is dated by its file time.
+    std::function<QString(const QString &path)> videoDate;
 };
 
 enum class ImportSource { Files, PhotoBase };
@@ -36,6 +39,8 @@ enum class ImportEnd { Completed, ReadOnly, NotOpened, Cyclic };
 // be made on another thread while the previous file's records are written.
 struct PreparedFile {
     QString path;
+    // Not catalogued: the message that names the file and says why.
+    QString refusal;
     bool video = false;
     QByteArray bytes;     // the photo's file, unchanged
     QString date;         // date text
@@ -44,10 +49,16 @@ struct PreparedFile {
 };
 
 // Reads and analyses one chosen file as ImportPhotoFile would; throws what
-// reading or decoding throws.
-PreparedFile PrepareImportFile(const QString &path);
-// A name ending in ".jpg" in any case is a photo; everything else a video.
+// reading or decoding throws. `honourOrientation`: the thumbnail is made from
+// the upright picture (the "Camera Orientation" setting).
+PreparedFile PrepareImportFile(const QString &path, bool honourOrientation);
+// A name ending in .jpg, .jpeg, .jpe or .jfif in any case.
 bool IsPhotoFileName(const QString &path);
+// A name ending in the extension of a video container the player plays.
+bool IsVideoFileName(const QString &path);
+// The open-file filter of the file import: all supported files first, then
+// the photos, then the videos.
+QString ImportFileFilter();
 // "Import .." + the name, or its last 21 characters when longer than 20.
 QString ImportStatusText(const QString &fileName);
 // The question asked before an import into the PhotoBase file `targetFile`.

@@ -1,6 +1,8 @@
 #include "import/thumbnail.h"
 
+#include "imaging/orientation.h"
 #include "platform/jpeg.h"
+#include "platform/jpeg_metadata.h"
 
 #include <algorithm>
 #include <vector>
@@ -66,36 +68,52 @@ QByteArray MakeThumbnail(const Bitmap &picture, QSize ruleSize)
     return jpeg::encode(MakeThumbnailBitmap(picture, ruleSize), kThumbnailQuality);
 }
 
-Bitmap MakeThumbnailBitmapFromJpeg(const QByteArray &jpegBytes)
+Bitmap MakeThumbnailBitmapFromJpeg(const QByteArray &jpegBytes, int orientation)
 {
     Bitmap thumb;
-    std::vector<int> columns;
-    // For each source row, the first thumbnail row picking it (-1: none);
-    // with fewer source rows than thumbnail rows one row feeds several.
-    std::vector<int> firstTarget;
-    std::vector<int> rows;
+    // For each stored row, the thumbnail pixels it feeds: (stored column,
+    // byte offset of the thumbnail pixel). A quarter-turned photo picks its
+    // thumbnail columns from stored rows, so the pairs are kept per pixel.
+    std::vector<std::vector<std::pair<int, std::size_t>>> feeds;
     jpeg::RowReader reader;
     reader.started = [&](int width, int height) {
-        const QSize size = ThumbnailSize(QSize(width, height));
+        const QSize upright = imaging::UprightSize(orientation, QSize(width, height));
+        const QSize size = ThumbnailSize(upright);
         thumb.resize(size.width(), size.height());
-        columns = pickTable(width, size.width());
-        rows = pickTable(height, size.height());
-        firstTarget.assign(std::size_t(height), -1);
-        for (int dy = size.height() - 1; dy >= 0; --dy)
-            firstTarget[std::size_t(rows[std::size_t(dy)])] = dy;
+        const std::vector<int> columns = pickTable(upright.width(), size.width());
+        const std::vector<int> rows = pickTable(upright.height(), size.height());
+        feeds.assign(std::size_t(height), {});
+        for (int dy = 0; dy < size.height(); ++dy) {
+            for (int dx = 0; dx < size.width(); ++dx) {
+                int sx = 0, sy = 0;
+                imaging::UprightSource(orientation, columns[std::size_t(dx)], rows[std::size_t(dy)], width, height, sx, sy);
+                const std::size_t target = std::size_t(thumb.pixel(dx, dy) - thumb.row(0));
+                feeds[std::size_t(sy)].emplace_back(sx, target);
+            }
+        }
     };
-    reader.wanted = [&](int y) { return firstTarget[std::size_t(y)] >= 0; };
+    reader.wanted = [&](int y) { return !feeds[std::size_t(y)].empty(); };
     reader.sink = [&](int y, const uint8_t *bgr) {
-        for (int dy = firstTarget[std::size_t(y)]; dy < thumb.height() && rows[std::size_t(dy)] == y; ++dy)
-            pickRow(bgr, thumb.row(dy), columns);
+        uint8_t *base = thumb.row(0);
+        for (const auto &[sx, target] : feeds[std::size_t(y)]) {
+            const uint8_t *p = bgr + 3 * sx;
+            base[target] = p[0];
+            base[target + 1] = p[1];
+            base[target + 2] = p[2];
+        }
     };
     jpeg::decodeRows(jpegBytes, reader);
     return thumb;
 }
 
-QByteArray MakeThumbnailFromJpeg(const QByteArray &jpegBytes)
+QByteArray MakeThumbnailFromJpeg(const QByteArray &jpegBytes, int orientation)
 {
-    return jpeg::encode(MakeThumbnailBitmapFromJpeg(jpegBytes), kThumbnailQuality);
+    return jpeg::encode(MakeThumbnailBitmapFromJpeg(jpegBytes, orientation), kThumbnailQuality);
+}
+
+QByteArray MakePhotoThumbnail(const QByteArray &jpegBytes, bool honourOrientation)
+{
+    return MakeThumbnailFromJpeg(jpegBytes, honourOrientation ? jpeg::readOrientation(jpegBytes) : 1);
 }
 
 } // namespace mv

@@ -25,10 +25,14 @@ Bitmap MakeThumbnailBitmap(const Bitmap &picture, QSize ruleSize);
 QByteArray MakeThumbnail(const Bitmap &photo);
 QByteArray MakeThumbnail(const Bitmap &picture, QSize ruleSize);
 
-// The same bitmap as MakeThumbnailBitmap(jpeg::decode(jpegBytes)), byte for
-// byte, but libjpeg skips the rows the pick never looks at. Throws
-// jpeg::Error as decode does.
-Bitmap MakeThumbnailBitmapFromJpeg(const QByteArray &jpegBytes);
-QByteArray MakeThumbnailFromJpeg(const QByteArray &jpegBytes);
+// The same bitmap as MakeThumbnailBitmap of the full decode turned upright
+// for the EXIF `orientation` (1: as stored), byte for byte, but libjpeg skips
+// the rows the pick never looks at. Throws jpeg::Error as decode does.
+Bitmap MakeThumbnailBitmapFromJpeg(const QByteArray &jpegBytes, int orientation = 1);
+QByteArray MakeThumbnailFromJpeg(const QByteArray &jpegBytes, int orientation = 1);
+
+// The thumbnail of a photo file as the import makes it: upright by the file's
+// own Orientation tag when `honourOrientation` is set.
+QByteArray MakePhotoThumbnail(const QByteArray &jpegBytes, bool honourOrientation);
 
 } // namespace mv

@@ -4,6 +4,9 @@
 
 namespace mv::settings {
 
+namespace {
+const QString kOrientationName = QStringLiteral("Orientation");
+} // namespace
 
 std::optional<int> readInt(const QString &name)
 {
@@ -23,5 +26,12 @@ bool writeInt(const QString &name, int value)
     s.sync();
     return s.status() == QSettings::NoError;
 }
+
+} // namespace mv::settings
+
+namespace mv::settings {
+
+bool readCameraOrientation() { return readInt(kOrientationName).value_or(1) != 0; }
+bool writeCameraOrientation(bool on) { return writeInt(kOrientationName, on ? 1 : 0); }
 
 } // namespace mv::settings

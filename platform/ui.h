@@ -11,8 +11,10 @@ class QPrinter;
 namespace mv::ui {
 
 enum class Icon { Error, Information, Warning, Question };
-enum class Buttons { Ok, OkCancel };
-enum class Answer { Ok, Cancel };
+// OkLocateCancel: the disc prompt, whose "Locate..." lets the user point at
+// the file where it is mounted now.
+enum class Buttons { Ok, OkCancel, OkLocateCancel };
+enum class Answer { Ok, Cancel, Locate };
 
 struct FileRequest {
     enum class Mode { OpenOne, OpenMany, Save };

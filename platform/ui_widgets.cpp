@@ -1,5 +1,6 @@
 #include "platform/ui_widgets.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,13 +22,19 @@ Answer WidgetDelegate::message(Icon icon, const QString &text, Buttons buttons)
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
     case Icon::Question: box.setIcon(QMessageBox::Question); break;
     }
-    if (buttons == Buttons::OkCancel) {
+    QPushButton *locate = nullptr;
+    if (buttons == Buttons::OkCancel || buttons == Buttons::OkLocateCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
+        if (buttons == Buttons::OkLocateCancel)
+            locate = box.addButton(QStringLiteral("Locate..."), QMessageBox::ActionRole);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    const int result = box.exec();
+    if (locate && box.clickedButton() == locate)
+        return Answer::Locate;
+    return result == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
 QString WidgetDelegate::qtFilter(const QString &filter)

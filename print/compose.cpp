@@ -1,5 +1,6 @@
 #include "print/compose.h"
 
+#include "imaging/orientation.h"
 #include "imaging/primitives.h"
 #include "platform/jpeg.h"
 
@@ -99,7 +100,7 @@ SlotResolutions ComposePage(Bitmap &page, const PageLayout &layout, const std::v
     return resolutions;
 }
 
-std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id)
+std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id, bool honourOrientation)
 {
     QString file;
     {
@@ -117,7 +118,7 @@ std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id)
     p.open();
     if (p.eof())
         return std::nullopt;
-    return jpeg::decode(p.bytes(QStringLiteral("Photo")));
+    return imaging::DecodeUpright(p.bytes(QStringLiteral("Photo")), honourOrientation);
 }
 
 } // namespace mv::print

@@ -47,7 +47,8 @@ SlotResolutions ComposePage(Bitmap &page, const PageLayout &layout, const std::v
 // The picture of a photo from the PhotoBase file that the photo list names
 // for it, on connections of its own (no disc prompt; the current PhotoBase
 // file is left alone). nullopt when the photo has no Bases row or no Photos
-// row; engine and decoder errors are thrown.
-std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id);
+// row; engine and decoder errors are thrown. `honourOrientation`: the picture
+// comes upright by its EXIF Orientation tag.
+std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id, bool honourOrientation);
 
 } // namespace mv::print

@@ -284,8 +284,9 @@ void TFormPrint::ComposePage(int page)
     status(QStringLiteral("Proceccing page ") + QString::number(page + 1) + QStringLiteral(". Please wait..."));
     try {
         const print::PageLayout l = layout();
-        resolutions_ = print::ComposePage(page_, l, catalog_.thumbs(), page,
-                                          [this](qint32 id) { return print::ReadPhoto(catalog_.ADOConnection1, id); });
+        resolutions_ = print::ComposePage(page_, l, catalog_.thumbs(), page, [this](qint32 id) {
+            return print::ReadPhoto(catalog_.ADOConnection1, id, catalog_.cameraOrientation());
+        });
     } catch (...) {
         // The error box tells what went wrong; the progress text must not
         // claim the work goes on.

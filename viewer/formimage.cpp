@@ -2,11 +2,13 @@
 
 #include "imaging/dialog_style.h"
 
+#include "imaging/orientation.h"
 #include "imaging/primitives.h"
 #include "imaging/redeye.h"
 #include "import/thumbnail.h"
 #include "platform/icons.h"
 #include "platform/jpeg.h"
+#include "platform/jpeg_metadata.h"
 #include "platform/pictures.h"
 #include "platform/ui.h"
 #include "viewer/formparam.h"
@@ -447,7 +449,7 @@ bool TFormImage::LoadPhotoRecord(qint64 id)
 void TFormImage::finishLoad()
 {
     try {
-        Bitmap decoded = jpeg::decode(QEPhoto.bytes(QStringLiteral("Photo")));
+        Bitmap decoded = imaging::DecodeUpright(QEPhoto.bytes(QStringLiteral("Photo")), catalog_.cameraOrientation());
         if (decoded.isEmpty())
             throw jpeg::Error("empty picture");
         working = std::move(decoded);
@@ -530,7 +532,12 @@ void TFormImage::SaveIfChanged()
         q.setValue(QStringLiteral("Text"), DBEdit1->text());
     };
     if (image) {
-        const QByteArray bytes = jpeg::encode(working, 90);
+        // The camera's EXIF, XMP and colour profile survive the re-encoding;
+        // the pixels were loaded upright when the setting is on (it cannot
+        // change while the viewer is open).
+        jpeg::CarryOptions carry;
+        carry.pixelsUpright = catalog_.cameraOrientation();
+        const QByteArray bytes = jpeg::carryMetadata(jpeg::encode(working, 90), QEPhoto.bytes(QStringLiteral("Photo")), carry);
         QEPhoto.edit();
         QEPhoto.setValue(QStringLiteral("Photo"), bytes);
         QEPhoto.post();

@@ -208,7 +208,7 @@ TEST(Catalog, OpenPhotoBaseAsksForTheDiscUntilFoundOrCancelled)
     c.OpenPhotoBase(travel);
     ASSERT_EQ(ui.shown.size(), 2u) << "OK looks again, Cancel gives up";
     EXPECT_EQ(ui.shown[0].text, "Insert Disc Label as Travel  (File " + disc + ")");
-    EXPECT_EQ(ui.shown[0].buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(ui.shown[0].buttons, ui::Buttons::OkLocateCancel);
     EXPECT_EQ(c.currentBaseId(), first);
     EXPECT_TRUE(c.ADOConnection2.isOpen());
     EXPECT_EQ(c.ADOConnection2.path(), folder.file("PhotoBase1.mdb"));
@@ -296,4 +296,110 @@ TEST(Catalog, QueryFailureLeavesTheQueryClosedAndTheListEmpty)
     EXPECT_THROW(c.runCatalogueQuery({}), db::Error);
     EXPECT_FALSE(c.QVListF.isOpen());
     EXPECT_TRUE(c.thumbs().empty());
+}
+
+namespace {
+
+// A PhotoBase file made from the template holding images under `ids`.
+QString photoBaseWith(const test::ProgramFolder &folder, const QString &name, std::initializer_list<qint64> ids)
+{
+    const QString file = folder.file(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    EXPECT_TRUE(QFile::copy(folder.file("FB.mdd"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    db::Connection pb(db::connectionText(file));
+    pb.open();
+    for (qint64 id : ids)
+        pb.execute(QStringLiteral("insert into Photos (Id, Photo) values (%1, x'FFD8FFD9')").arg(id));
+    return file;
+}
+
+QString registeredFile(Catalog &c, qint64 base)
+{
+    db::Query q(&c.ADOConnection1);
+    q.setSql("select File from Bases where Id=" + QString::number(base));
+    q.open();
+    return q.eof() ? QString() : q.text("File");
+}
+
+} // namespace
+
+TEST(Catalog, DiscPromptLocatesAMovedPhotoBaseFileAndRefusesOthers)
+{
+    test::ScriptedUi ui;
+    test::ProgramFolder folder;
+    Catalog c(folder.path());
+    c.openAtStartup();
+    const qint64 first = c.currentBaseId();
+    const QString registered = folder.file("media/alice/Travel.mdb");
+    c.appendBase(registered, QStringLiteral("Travel"), false);
+    const qint64 travel = Catalog::currentId(c.QVListB);
+    addPhoto(c, 5, travel);
+    addPhoto(c, 6, travel);
+    // The disc now mounts under another path; the other files are decoys.
+    const QString moved = photoBaseWith(folder, "run/media/bob/Travel.mdb", {6});
+    const QString unrelated = photoBaseWith(folder, "Other.mdb", {9});
+    const QString notABase = folder.file("notes.mdb");
+    ASSERT_TRUE(test::writeFile(notABase, "just some text"));
+
+    const QString prompt = "Insert Disc Label as Travel  (File " + registered + ")";
+    using A = ui::Answer;
+    ui.answers = {A::Locate, A::Locate, A::Ok, A::Locate, A::Ok, A::Locate};
+    ui.files = {{}, {unrelated}, {notABase}, {moved}};
+    c.OpenPhotoBase(travel);
+
+    EXPECT_EQ(ui.texts(), QStringList({prompt, prompt,
+                                       "File " + unrelated + " holds none of the photos of PhotoBase "
+                                           + QString::number(travel) + ". It is not taken.",
+                                       prompt, "File " + notABase + " is not a PhotoBase file.", prompt}));
+    EXPECT_EQ(ui.shown[0].buttons, ui::Buttons::OkLocateCancel);
+    ASSERT_EQ(ui.fileRequests.size(), 4u);
+    EXPECT_EQ(ui.fileRequests[0].mode, ui::FileRequest::Mode::OpenOne);
+    EXPECT_EQ(ui.fileRequests[0].fileName, "Travel.mdb");
+    EXPECT_NE(c.currentBaseId(), first);
+    EXPECT_EQ(c.currentBaseId(), travel);
+    EXPECT_EQ(c.ADOConnection2.path(), moved);
+    EXPECT_EQ(registeredFile(c, travel), moved);
+    EXPECT_EQ(c.QVListB.text("File"), moved) << "the list cursor shows the new path";
+}
+
+TEST(Catalog, RelocateChecksTheFileAgainstTheCatalogue)
+{
+    test::ScriptedUi ui;
+    test::ProgramFolder folder;
+    Catalog c(folder.path());
+    c.openAtStartup();
+    const qint64 first = c.currentBaseId();
+    c.appendBase(folder.file("gone/Travel.mdb"), QStringLiteral("Travel"), false);
+    const qint64 travel = Catalog::currentId(c.QVListB);
+    c.appendBase(folder.file("gone/Empty.mdb"), QStringLiteral("Empty"), false);
+    const qint64 empty = Catalog::currentId(c.QVListB);
+    addPhoto(c, 5, travel);
+    // A video names the PhotoBase file but keeps no image in it.
+    c.ADOConnection1.execute(QStringLiteral("insert into ListPhoto (id, Base, Rank, Video) values (7, %1, 0, 1)").arg(travel));
+
+    const QString onlyVideoId = photoBaseWith(folder, "a/OnlyVideo.mdb", {7});
+    const QString right = photoBaseWith(folder, "b/Travel.mdb", {5, 8});
+    const QString anyBase = photoBaseWith(folder, "c/Empty.mdb", {});
+    const QString base1 = folder.file("PhotoBase1.mdb");
+
+    struct Case {
+        qint64 base;
+        QString path;
+        QString refusal; // empty: accepted
+    } cases[] = {
+        {travel, onlyVideoId, "File " + onlyVideoId + " holds none of the photos of PhotoBase " + QString::number(travel) + ". It is not taken."},
+        {travel, folder.file("missing.mdb"), "File " + folder.file("missing.mdb") + " is not a PhotoBase file."},
+        {empty, base1, "File " + base1 + " is already registered as PhotoBase PhotoBase1."},
+        {999, right, "Error. Id media = 999 not exists."},
+        {travel, right, ""},
+        {empty, anyBase, ""}, // the catalogue keeps nothing there
+    };
+    for (const Case &k : cases) {
+        const QString before = registeredFile(c, k.base);
+        EXPECT_EQ(c.relocatePhotoBase(k.base, k.path), k.refusal) << k.path.toStdString();
+        EXPECT_EQ(registeredFile(c, k.base), k.refusal.isEmpty() ? k.path : before) << k.path.toStdString();
+    }
+    EXPECT_EQ(c.currentBaseId(), first) << "relocating opens nothing";
+    EXPECT_TRUE(ui.shown.empty()) << "the check itself asks nothing";
 }

@@ -109,7 +109,13 @@ TEST_F(ImportDialog, SourceButtonsCheckBoxAndChosenFiles)
     click(form->Button1);
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].mode, ui::FileRequest::Mode::OpenMany);
-    EXPECT_EQ(ui.fileRequests[0].filter, "JPeg File (*.jpg)|*.jpg|Video File (*.avi)|*.avi");
+    // Photos and videos together first: Qt drops typed names no filter matches.
+    EXPECT_EQ(ui.fileRequests[0].filter,
+              "All supported files (*.jpg *.jpeg *.jpe *.jfif *.avi *.mp4 *.mov *.m4v *.mkv *.webm *.mts *.m2ts *.3gp *.mpg)"
+              "|*.jpg;*.jpeg;*.jpe;*.jfif;*.avi;*.mp4;*.mov;*.m4v;*.mkv;*.webm;*.mts;*.m2ts;*.3gp;*.mpg"
+              "|JPeg File (*.jpg *.jpeg *.jpe *.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif"
+              "|Video File (*.avi *.mp4 *.mov *.m4v *.mkv *.webm *.mts *.m2ts *.3gp *.mpg)"
+              "|*.avi;*.mp4;*.mov;*.m4v;*.mkv;*.webm;*.mts;*.m2ts;*.3gp;*.mpg");
     EXPECT_EQ(form->Edit1->text(), "/p/one.jpg");
     EXPECT_TRUE(form->Button2->isEnabled());
     click(form->Button1);
@@ -188,10 +194,11 @@ TEST_F(ImportDialog, RefusalsAndFailuresLeaveImportDisabled)
     EXPECT_FALSE(form->Button2->isEnabled());
     EXPECT_EQ(queries, 0);
 
-    // A file that is no JPEG: its decoder's message in the error box.
+    // A file that starts as a JPEG but cannot be decoded: the decoder's
+    // message in the error box.
     catalog->QVListB.first();
     const QString bad = dir.path() + "/text.jpg";
-    test::writeFile(bad, "hello");
+    test::writeFile(bad, QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + "hello");
     ui.files = {{photo("b.jpg", 2), bad}};
     form->Button1Click();
     ui.clear();

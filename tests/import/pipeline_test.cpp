@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <array>
+#include <tuple>
 #include <map>
 #include <memory>
 
@@ -142,11 +143,19 @@ TEST(ImportTexts, StatusConfirmationAndPhotoNames)
               "Import 3 File (s) in /p/PhotoBase1.mdb ?");
     EXPECT_EQ(ImportConfirmationText(ImportSource::PhotoBase, 2, QStringLiteral("/p/PhotoBase1.mdb")),
               "Import File (s) From /p/PhotoBase1.mdb ?");
-    const std::pair<const char *, bool> names[] = {
-        {"a.jpg", true}, {"a.JPG", true}, {"a.JpG", true}, {"a.jpeg", false}, {"a.avi", false}, {"jpg", false}, {"a.jpg.avi", false},
+    // name, photo, video
+    const std::tuple<const char *, bool, bool> names[] = {
+        {"a.jpg", true, false},   {"a.JPG", true, false},     {"a.JpG", true, false},    {"a.jpeg", true, false},
+        {"a.JPEG", true, false},  {"a.jpe", true, false},     {"a.Jfif", true, false},   {"a.avi", false, true},
+        {"a.MP4", false, true},   {"a.mov", false, true},     {"a.m4v", false, true},    {"a.mkv", false, true},
+        {"a.webm", false, true},  {"a.MTS", false, true},     {"a.m2ts", false, true},   {"a.3gp", false, true},
+        {"a.mpg", false, true},   {"jpg", false, false},      {"a.jpg.avi", false, true}, {"a.avi.jpg", true, false},
+        {"a.png", false, false},  {"/x.jpg/clip", false, false}, {"a.jpgx", false, false}, {"a.", false, false},
     };
-    for (const auto &[name, photo] : names)
+    for (const auto &[name, photo, video] : names) {
         EXPECT_EQ(IsPhotoFileName(QString::fromLatin1(name)), photo) << name;
+        EXPECT_EQ(IsVideoFileName(QString::fromLatin1(name)), video) << name;
+    }
 }
 
 TEST_F(Import, FilesGetSequentialIdsTheirOwnBytesAndTheRuleThumbnail)
@@ -242,7 +251,7 @@ TEST_F(Import, PreparingOnOtherThreadsWritesWhatTheCallingThreadWrites)
 TEST_F(Import, VideosAreCataloguedByPathWithTheFileTime)
 {
     QDir(src.path()).mkpath("holiday clips");
-    const QString names[] = {"holiday clips/Sommer Ferien – Météo 1.avi", "видео.AVI", "still.jpeg"};
+    const QString names[] = {"holiday clips/Sommer Ferien – Météo 1.avi", "видео.AVI", "phone clip.MP4"};
     QStringList chosen;
     for (const QString &n : names)
         chosen << bytesFile(n, "not really a video");
@@ -277,6 +286,12 @@ QByteArray withExif(const QByteArray &jpegBytes, const QByteArray &tiff)
     return jpegBytes.left(2) + seg + jpegBytes.mid(2);
 }
 
+struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool write; // false: the file is not written at all
+};
+
 QByteArray le16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
 QByteArray le32(quint32 v) { return le16(int(v & 0xFFFF)) + le16(int(v >> 16)); }
 QByteArray entry(int tag, int type, quint32 count, quint32 value) { return le16(tag) + le16(type) + le32(count) + le32(value); }
@@ -287,19 +302,15 @@ TEST_F(Import, OddButDecodableFilesAreImportedAsTheyAre)
 {
     const QByteArray plain = jpeg::encode(test::randomBitmap(640, 480, 7), 90);
     const QByteArray head = QByteArray("II*\0", 4);
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-    };
     const Case cases[] = {
-        {"no exif.jpg", plain},
-        {"cut in the scan.jpg", plain.left(plain.size() * 2 / 3)},
-        {"ifd beyond end.jpg", withExif(plain, head + le32(0x7FFFFFF0))},
-        {"huge entry count.jpg", withExif(plain, head + le32(8) + le16(0xFFFF) + entry(0x0132, 2, 20, 26))},
-        {"date beyond block.jpg", withExif(plain, head + le32(8) + le16(1) + entry(0x0132, 2, 0x7FFFFFFF, 0x7FFFFF00) + le32(0))},
-        {"exif ifd loops.jpg", withExif(plain, head + le32(8) + le16(1) + entry(0x8769, 4, 1, 8) + le32(8))},
-        {"truncated tiff.jpg", withExif(plain, QByteArray("MM\0*", 4))},
-        {"empty app1.jpg", withExif(plain, QByteArray())},
+        {"no exif.jpg", plain, true},
+        {"cut in the scan.jpg", plain.left(plain.size() * 2 / 3), true},
+        {"ifd beyond end.jpg", withExif(plain, head + le32(0x7FFFFFF0)), true},
+        {"huge entry count.jpg", withExif(plain, head + le32(8) + le16(0xFFFF) + entry(0x0132, 2, 20, 26)), true},
+        {"date beyond block.jpg", withExif(plain, head + le32(8) + le16(1) + entry(0x0132, 2, 0x7FFFFFFF, 0x7FFFFF00) + le32(0)), true},
+        {"exif ifd loops.jpg", withExif(plain, head + le32(8) + le16(1) + entry(0x8769, 4, 1, 8) + le32(8)), true},
+        {"truncated tiff.jpg", withExif(plain, QByteArray("MM\0*", 4)), true},
+        {"empty app1.jpg", withExif(plain, QByteArray()), true},
     };
     QStringList chosen;
     for (const Case &c : cases)
@@ -320,14 +331,7 @@ TEST_F(Import, OddButDecodableFilesAreImportedAsTheyAre)
 TEST_F(Import, AFileThatCannotBeReadEndsTheImportAfterTheFilesBeforeIt)
 {
     const QByteArray plain = jpeg::encode(test::randomBitmap(200, 100, 3), 90);
-    struct Case {
-        const char *name;
-        QByteArray bytes; // empty name part: the file is not written at all
-        bool write;
-    };
     const Case cases[] = {
-        {"zero.jpg", QByteArray(), true},
-        {"notes.jpg", QByteArray("Dear diary, today I took no photos.\n"), true},
         {"header only.jpg", plain.left(120), true},
         {"missing.jpg", QByteArray(), false},
     };
@@ -359,6 +363,38 @@ TEST_F(Import, AFileThatCannotBeReadEndsTheImportAfterTheFilesBeforeIt)
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1].id, 2);
         EXPECT_EQ(test::storedPhotos(base1()).at(2), test::readFile(good2));
+    }
+}
+
+// Neither a photo nor a video: refused with a message naming it, nothing of
+// it catalogued, and the files after it still come in.
+TEST_F(Import, FilesThatAreNoPhotoAndNoVideoAreRefusedAndSkipped)
+{
+    const QString all = src.path() + QLatin1Char('/');
+    const Case cases[] = {
+        {"zero.jpg", QByteArray(), true},
+        {"notes.jpeg", QByteArray("Dear diary, today I took no photos.\n"), true},
+        {"photo.png", QByteArray("\x89PNG\r\n\x1a\n", 8), true},
+        {"README", jpeg::encode(test::randomBitmap(8, 8, 5)), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog->ADOConnection1.execute("delete from ListPhoto");
+        catalog->ADOConnection2.execute("delete from Photos");
+        ui.clear();
+        const QString good1 = jpegFile("good1.jpg", 200, 100, 1);
+        const QString bad = bytesFile(QString::fromLatin1(c.name), c.bytes);
+        const QString good2 = jpegFile("good2.jpg", 200, 100, 2);
+        ASSERT_EQ(run({good1, bad, good2}), ImportEnd::Completed);
+        const bool jpegName = QString::fromLatin1(c.name).contains(".jp");
+        const QString why = jpegName ? " is not a JPEG photo." : " is neither a JPEG photo nor a video.";
+        EXPECT_EQ(ui.texts(), QStringList{"File \"" + all + c.name + "\"" + why + " It is not imported."});
+        EXPECT_EQ(ui.shown[0].icon, ui::Icon::Error);
+        const auto rows = listRows(catalog->ADOConnection1);
+        ASSERT_EQ(rows.size(), 2u);
+        const auto photos = test::storedPhotos(base1());
+        EXPECT_EQ(photos.at(rows[0].id), test::readFile(good1));
+        EXPECT_EQ(photos.at(rows[1].id), test::readFile(good2));
     }
 }
 
@@ -536,4 +572,37 @@ TEST_F(Import, CyclicReferenceStopsAtTheTargetFile)
     EXPECT_EQ(test::storedPhotos(base1()).size(), 1u);
     EXPECT_FALSE(statuses.contains("Ready"));
     EXPECT_FALSE(statuses.contains(ImportStatusText(after)));
+}
+
+// Portrait photos stored as landscape pixels plus the Orientation tag get an
+// upright thumbnail; the stored bytes stay the camera's. With the setting off
+// the thumbnail shows the pixels as stored.
+TEST_F(Import, CameraOrientationMakesUprightThumbnailsFromFilesAndPhotoBases)
+{
+    QStringList chosen;
+    for (int o = 1; o <= 8; ++o)
+        chosen << bytesFile(QStringLiteral("portrait %1.jpg").arg(o), test::quadrantsJpeg(o, o % 2 == 0));
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        catalog->ADOConnection1.execute("delete from ListPhoto");
+        catalog->ADOConnection2.execute("delete from Photos");
+        catalog->setCameraOrientation(on);
+        ASSERT_EQ(run(chosen), ImportEnd::Completed);
+        const QString source = srcFile("source.mdb");
+        makeSourceBase(folder.file("FB.mdd"), source, {{1, test::quadrantsJpeg(6)}, {2, test::quadrantsJpeg(8, true)}});
+        ASSERT_EQ(run({source}, ImportSource::PhotoBase), ImportEnd::Completed);
+
+        const auto rows = listRows(catalog->ADOConnection1);
+        ASSERT_EQ(rows.size(), 10u);
+        const auto photos = test::storedPhotos(base1());
+        const int orientations[] = {1, 2, 3, 4, 5, 6, 7, 8, 6, 8};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int o = orientations[i];
+            const Bitmap thumb = jpeg::decode(rows[i].thumb);
+            EXPECT_EQ(test::quadrantColours(thumb), on ? test::uprightQuadrants(o) : "RGBW") << "orientation " << o;
+            EXPECT_EQ(QSize(thumb.width(), thumb.height()), on && o >= 5 ? QSize(50, 100) : QSize(100, 50));
+            if (i < 8)
+                EXPECT_EQ(photos.at(rows[i].id), test::readFile(chosen[int(i)])) << "stored byte for byte";
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include "imaging/orientation.h"
 #include "import/thumbnail.h"
 #include "platform/jpeg.h"
 #include "tests/support/test_support.h"
@@ -202,6 +203,42 @@ TEST(Thumbnail, RowSkippingDecodeGivesTheSameThumbnail)
             const Bitmap fast = MakeThumbnailBitmapFromJpeg(bytes);
             EXPECT_EQ(fast, expected) << firstDifference(fast, expected);
         }
+    }
+}
+
+// A turned photo picks its thumbnail columns from stored rows: the fast path
+// must still give exactly the thumbnail of the full decode turned upright.
+TEST(Thumbnail, RowSkippingDecodeGivesTheUprightThumbnail)
+{
+    const QSize sizes[] = {{640, 480}, {333, 999}, {1000, 7}, {101, 77}, {1, 1}};
+    Encoding encodings[2];
+    encodings[1].progressive = true, encodings[1].h = 2, encodings[1].v = 1;
+    unsigned seed = 40;
+    for (const QSize size : sizes) {
+        const Bitmap photo = photoLike(size.width(), size.height(), seed++);
+        for (const Encoding &e : encodings) {
+            const QByteArray bytes = encodeWith(photo, e);
+            for (int orientation = 1; orientation <= 8; ++orientation) {
+                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " progressive "
+                                                << e.progressive << " orientation " << orientation);
+                Bitmap upright = jpeg::decode(bytes);
+                imaging::OrientUpright(upright, orientation);
+                const Bitmap expected = MakeThumbnailBitmap(upright);
+                const Bitmap fast = MakeThumbnailBitmapFromJpeg(bytes, orientation);
+                EXPECT_EQ(fast, expected) << firstDifference(fast, expected);
+            }
+        }
+    }
+}
+
+TEST(Thumbnail, PhotoThumbnailFollowsTheFilesTagUnlessSwitchedOff)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QByteArray file = test::quadrantsJpeg(orientation);
+        const QByteArray stored = test::quadrantsJpeg(0);
+        EXPECT_EQ(MakePhotoThumbnail(file, true), MakeThumbnailFromJpeg(file, orientation)) << orientation;
+        EXPECT_EQ(jpeg::readSize(MakePhotoThumbnail(file, true)), orientation >= 5 ? QSize(50, 100) : QSize(100, 50));
+        EXPECT_EQ(MakePhotoThumbnail(file, false), MakeThumbnailFromJpeg(stored)) << orientation;
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(Ops, DeleteAsksForTheDiscAndLeavesAPhotoWhoseFileStaysAway)
 
     EXPECT_EQ(ui.texts(), QStringList({"Delete 2 photo(s)?", prompt, prompt}));
     EXPECT_EQ(ui.shown[1].icon, ui::Icon::Error);
-    EXPECT_EQ(ui.shown[1].buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(ui.shown[1].buttons, ui::Buttons::OkLocateCancel);
     const auto left = entries(catalog->ADOConnection1);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(left.count(1));

@@ -5,6 +5,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 
 using namespace mv;
@@ -250,11 +251,11 @@ TEST_F(ReadPhotoTest, FromItsOwnPhotoBaseFileLeavingTheCurrentOneAlone)
     addRecord(6, secondId); // no Photos row
     addRecord(7, 999);      // no Bases row
 
-    const std::optional<Bitmap> read = ReadPhoto(catalog->ADOConnection1, 5);
+    const std::optional<Bitmap> read = ReadPhoto(catalog->ADOConnection1, 5, true);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, jpeg::decode(jpeg::encode(picture, 90)));
-    EXPECT_FALSE(ReadPhoto(catalog->ADOConnection1, 6).has_value());
-    EXPECT_FALSE(ReadPhoto(catalog->ADOConnection1, 7).has_value());
+    EXPECT_FALSE(ReadPhoto(catalog->ADOConnection1, 6, true).has_value());
+    EXPECT_FALSE(ReadPhoto(catalog->ADOConnection1, 7, true).has_value());
     EXPECT_EQ(catalog->currentBaseId(), current);
     EXPECT_EQ(catalog->ADOConnection2.path(), folder.file(QStringLiteral("PhotoBase1.mdb")));
 }
@@ -263,9 +264,68 @@ TEST_F(ReadPhotoTest, MissingFileAndBadPictureAreThrown)
 {
     catalog->appendBase(folder.file(QStringLiteral("Gone.mdb")), QStringLiteral("Gone"), false);
     addRecord(8, Catalog::currentId(catalog->QVListB));
-    EXPECT_THROW(ReadPhoto(catalog->ADOConnection1, 8), db::Error);
+    EXPECT_THROW(ReadPhoto(catalog->ADOConnection1, 8, true), db::Error);
 
     addRecord(9, catalog->currentBaseId());
     addPhoto(catalog->ADOConnection2, 9, QByteArray("not a picture"));
-    EXPECT_THROW(ReadPhoto(catalog->ADOConnection1, 9), jpeg::Error);
+    EXPECT_THROW(ReadPhoto(catalog->ADOConnection1, 9, true), jpeg::Error);
+}
+
+namespace {
+
+// The share of pixels where the two pages differ clearly in some channel.
+double differingShare(const Bitmap &a, const Bitmap &b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return 1.0;
+    long long differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c])) > 60) {
+                    ++differing;
+                    break;
+                }
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+} // namespace
+
+// A portrait photo stored as landscape pixels plus the Orientation tag prints
+// as the same photo stored upright would; with the setting off, as stored.
+TEST_F(ReadPhotoTest, CameraOrientationReachesTheComposedPage)
+{
+    PageLayout layout;
+    layout.paper = Paper::Photo100x150;
+    layout.perPage = 1;
+    const std::vector<ThumbEntry> thumbs = {{1, true}};
+    auto page = [&](qint32 id, bool honour) {
+        Bitmap p;
+        PreparePage(p, layout);
+        ComposePage(p, layout, thumbs, 0, [&](qint32) { return ReadPhoto(catalog->ADOConnection1, id, honour); });
+        return p;
+    };
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        catalog->ADOConnection1.execute("delete from ListPhoto");
+        catalog->ADOConnection2.execute("delete from Photos");
+        const QSize upright = o >= 5 ? QSize(16, 32) : QSize(32, 16);
+        addRecord(1, catalog->currentBaseId());
+        addPhoto(catalog->ADOConnection2, 1, test::quadrantsJpeg(o, o % 2 == 1));
+        addRecord(2, catalog->currentBaseId());
+        addPhoto(catalog->ADOConnection2, 2,
+                 jpeg::encode(test::quadrants(upright.width(), upright.height(), test::uprightQuadrants(o)), 95));
+
+        const std::optional<Bitmap> read = ReadPhoto(catalog->ADOConnection1, 1, true);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(test::quadrantColours(*read), test::uprightQuadrants(o));
+        EXPECT_EQ(QSize(read->width(), read->height()), upright);
+
+        const Bitmap tagged = page(1, true), reference = page(2, true);
+        EXPECT_LT(differingShare(tagged, reference), 0.01);
+        // The page turns a photo to fit its slot, so only the tags that keep
+        // the sides show the switched-off case apart from the reference.
+        if (o >= 2 && o <= 4)
+            EXPECT_GT(differingShare(page(1, false), reference), 0.2) << "switched off: the pixels as stored";
+    }
 }

@@ -2,9 +2,12 @@
 #include "imaging/imaging.h"
 #include "imaging/track3.h"
 #include "platform/jpeg.h"
+#include "platform/settings.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -251,4 +254,63 @@ TEST(Cli, ImportRefusalsAndAMissingDiscAreErrors)
     EXPECT_TRUE(r.err.contains("PhotoBase File is Read Only.")) << r.err.toStdString();
     r = cli({"--folder", folder.path(), "list"});
     EXPECT_EQ(r.out, "") << "nothing was imported";
+}
+
+TEST(Cli, RelocateTakesAMovedPhotoBaseFileAndRefusesAnUnrelatedOne)
+{
+    test::ProgramFolder folder;
+    const QString a = folder.file("a.jpg");
+    test::writeFile(a, photo(16, 16, 5));
+    ASSERT_EQ(cli({"--folder", folder.path(), "import", a}).code, 0);
+    // The disc now mounts elsewhere; another catalogue's file lies beside it.
+    const QString moved = folder.file("run-media/PhotoBase1.mdb");
+    QDir().mkpath(folder.file("run-media"));
+    ASSERT_TRUE(QFile::rename(folder.file("PhotoBase1.mdb"), moved));
+    test::ProgramFolder other;
+    ASSERT_EQ(cli({"--folder", other.path(), "import", a, a}).code, 0);
+    const QString unrelated = other.file("PhotoBase1.mdb");
+    {
+        // The other catalogue's file holds ids 1 and 2 as well: take id 1 out.
+        db::Connection c(db::connectionText(unrelated));
+        c.open();
+        c.execute("delete from Photos where Id=1");
+    }
+
+    Outcome r = cli({"--folder", folder.path(), "relocate", "1", unrelated});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("holds none of the photos of PhotoBase 1")) << r.err.toStdString();
+    r = cli({"--folder", folder.path(), "relocate", "1", folder.file("a.jpg")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("is not a PhotoBase file")) << r.err.toStdString();
+    r = cli({"--folder", folder.path(), "relocate", "x", moved});
+    EXPECT_EQ(r.code, 2);
+    r = cli({"--folder", folder.path(), "relocate", "1", moved});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "PhotoBase 1: " + moved + "\n");
+    r = cli({"--folder", folder.path(), "check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_EQ(r.out, "") << "the photo is found in the moved file";
+}
+
+TEST(Cli, ThumbnailAndImportFollowTheCameraOrientationSetting)
+{
+    test::ProgramFolder folder;
+    const QString tagged = folder.file("portrait.jpg");
+    test::writeFile(tagged, test::quadrantsJpeg(6));
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ASSERT_TRUE(settings::writeCameraOrientation(on));
+        ASSERT_EQ(cli({"thumbnail", tagged, folder.file("t.jpg")}).code, 0);
+        const Bitmap thumb = jpeg::decode(test::readFile(folder.file("t.jpg")));
+        EXPECT_EQ(test::quadrantColours(thumb), on ? test::uprightQuadrants(6) : "RGBW");
+
+        const Outcome r = cli({"--folder", folder.path(), "import", tagged});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        test::ScriptedUi ui;
+        Catalog c(folder.path());
+        c.openAtStartup();
+        c.pointRecordAt(r.out.section('\t', 0, 0).toLongLong());
+        EXPECT_EQ(c.QEListF.bytes("SmallPhoto"), test::readFile(folder.file("t.jpg"))) << "import and thumbnail agree";
+    }
+    settings::writeCameraOrientation(true);
 }

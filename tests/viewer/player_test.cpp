@@ -1,4 +1,5 @@
-// The video player, on small AVI files made for the test with GStreamer.
+// The video player, on small AVI, MP4 and MOV files made for the test with
+// GStreamer.
 
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
@@ -19,8 +20,9 @@ using namespace mv;
 
 namespace {
 
-// Makes a 2-second 160 x 120 AVI; the encoder and sound are chosen per case.
-bool makeAvi(const QString &path, const QString &encoder, bool sound, QString *why)
+// Makes a 2-second 160 x 120 video; the encoder, container and sound are
+// chosen per case.
+bool makeVideo(const QString &path, const QString &encoder, const QString &muxer, bool sound, QString *why)
 {
     const QString gst = QStandardPaths::findExecutable("gst-launch-1.0");
     if (gst.isEmpty()) {
@@ -28,7 +30,7 @@ bool makeAvi(const QString &path, const QString &encoder, bool sound, QString *w
         return false;
     }
     QStringList args{"-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
-                     "!", encoder, "!", "avimux", "name=m", "!", "filesink", "location=" + path};
+                     "!", encoder, "!", muxer, "name=m", "!", "filesink", "location=" + path};
     if (sound)
         args << "audiotestsrc" << "num-buffers=20" << "!" << "audio/x-raw,rate=22050,channels=1,format=S16LE" << "!"
              << "m.";
@@ -43,22 +45,25 @@ bool makeAvi(const QString &path, const QString &encoder, bool sound, QString *w
 
 } // namespace
 
-TEST(Player, PlaysAviFilesSizedFromTheVideoAndClosesAtTheEnd)
+// AVI as ever, and MP4 and MOV as phones and cameras record today.
+TEST(Player, PlaysVideoFilesSizedFromTheVideoAndClosesAtTheEnd)
 {
     struct Case {
-        const char *name, *encoder;
+        const char *name, *encoder, *muxer;
         bool sound;
     };
     const Case cases[] = {
-        {"mjpeg", "jpegenc", false},
-        {"mjpeg-sound", "jpegenc", true},
-        {"mpeg4-sound", "avenc_mpeg4", true},
+        {"mjpeg.avi", "jpegenc", "avimux", false},
+        {"mjpeg-sound.avi", "jpegenc", "avimux", true},
+        {"mpeg4-sound.avi", "avenc_mpeg4", "avimux", true},
+        {"phone.mp4", "avenc_mpeg4", "mp4mux", false},
+        {"camera.MOV", "avenc_mpeg4", "qtmux", false},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
-        const QString path = dir.filePath(QString(c.name) + ".avi");
+        const QString path = dir.filePath(c.name);
         QString why;
-        if (!makeAvi(path, c.encoder, c.sound, &why))
+        if (!makeVideo(path, c.encoder, c.muxer, c.sound, &why))
             GTEST_SKIP() << why.toStdString();
         test::ScriptedUi ui;
         TFormPlayer player;

@@ -4,6 +4,7 @@
 #include "catalog/catalog.h"
 #include "platform/files.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -146,6 +147,17 @@ int runCheck(Context &c, QStringList args)
     return problems == 0 ? 0 : 1;
 }
 
+int runRelocate(Context &c, QStringList args)
+{
+    rejectOptions(args);
+    expectCount(args, 2, "BASE PATH");
+    const int base = toInt(args[0], "BASE");
+    if (const QString refusal = c.catalog().relocatePhotoBase(base, args[1]); !refusal.isEmpty())
+        throw Failure(refusal);
+    out(QStringLiteral("PhotoBase %1: %2").arg(base).arg(QFileInfo(args[1]).absoluteFilePath()));
+    return 0;
+}
+
 } // namespace
 
 std::vector<Command> catalogueCommands()
@@ -165,6 +177,11 @@ std::vector<Command> catalogueCommands()
          "an image for every photo in the file its Base names, every Base registered, video files present.\n"
          "Files that are not present are reported as offline. One line per problem; exit 1 if any.",
          runCheck},
+        {"relocate", "BASE PATH",
+         "Registers PATH as the file of PhotoBase BASE (its Bases id), for a disc that now mounts elsewhere.\n"
+         "PATH must be a PhotoBase file holding at least one of the photos the catalogue keeps in BASE\n"
+         "(any PhotoBase file when it keeps none there). Prints the PhotoBase id and the new path.",
+         runRelocate},
     };
 }
 

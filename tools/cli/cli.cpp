@@ -1,6 +1,7 @@
 #include "tools/cli/cli.h"
 
 #include "catalog/catalog.h"
+#include "platform/settings.h"
 
 #include <cstdio>
 
@@ -13,6 +14,7 @@ Catalog &Context::catalog()
 {
     if (!catalog_) {
         catalog_ = std::make_unique<Catalog>(folder);
+        catalog_->setCameraOrientation(settings::readCameraOrientation());
         catalog_->openAtStartup();
     }
     return *catalog_;

@@ -3,6 +3,7 @@
 
 #include "import/exif.h"
 #include "import/thumbnail.h"
+#include "platform/settings.h"
 
 #include <QFile>
 
@@ -42,7 +43,7 @@ int runThumbnail(Context &, QStringList args)
 {
     rejectOptions(args);
     expectCount(args, 2, "IN.jpg OUT.jpg");
-    const QByteArray thumb = MakeThumbnailFromJpeg(readAll(args[0]));
+    const QByteArray thumb = MakePhotoThumbnail(readAll(args[0]), settings::readCameraOrientation());
     QFile o(args[1]);
     if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate) || o.write(thumb) != thumb.size())
         throw Failure(QStringLiteral("%1: %2").arg(args[1], o.errorString()));
@@ -59,7 +60,8 @@ std::vector<Command> fileCommands()
          "tab-separated.",
          runExif},
         {"thumbnail", "IN.jpg OUT.jpg",
-         "Writes the catalogue thumbnail of a JPEG photo: longer side 100 pixels, picked pixels, JPEG quality 90.",
+         "Writes the catalogue thumbnail of a JPEG photo: longer side 100 pixels, picked pixels, JPEG quality 90;\n"
+         "upright by the photo's EXIF orientation unless the program's Camera Orientation setting is off.",
          runThumbnail},
     };
 }

@@ -75,10 +75,11 @@ std::vector<Command> importCommands()
 {
     return {
         {"import", "[--base ID] [--album ID] [--theme ID] FILE...\n       marvisto-cli import --from-base FILE.mdb [--index-only] [--base ID] [--album ID] [--theme ID]",
-         "As the import dialog: JPEG photos (*.jpg in any case) and videos (anything else) from files, or every\n"
-         "photo of another PhotoBase file. --base, --album and --theme pick the target PhotoBase file, album and\n"
-         "theme by id; without them the lowest-id row of each list is used. One line per record on stdout:\n"
-         "id, tab, file. Progress on stderr.",
+         "As the import dialog: JPEG photos (.jpg, .jpeg, .jpe, .jfif in any case) and videos (.avi, .mp4, .mov,\n"
+         ".m4v, .mkv, .webm, .mts, .m2ts, .3gp, .mpg) from files, or every photo of another PhotoBase file; any\n"
+         "other file is refused with a message (exit 1) and the others are imported. --base, --album and\n"
+         "--theme pick the target PhotoBase file, album and theme by id; without them the lowest-id row of each\n"
+         "list is used. One line per record on stdout: id, tab, file. Progress on stderr.",
          runImport},
     };
 }
