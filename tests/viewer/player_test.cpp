@@ -126,7 +126,7 @@ TEST(Player, SoundFollowsTheMachineAndThePlayerGoesWhilePlaying)
     QTemporaryDir dir;
     const QString path = dir.filePath("sound.avi");
     QString why;
-    if (!makeAvi(path, "jpegenc", true, &why))
+    if (!makeVideo(path, "jpegenc", "avimux", true, &why))
         GTEST_SKIP() << why.toStdString();
     test::ScriptedUi ui;
     auto player = std::make_unique<TFormPlayer>();
