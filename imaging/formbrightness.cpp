@@ -27,6 +27,7 @@ QSlider *makeTrack(QWidget *parent)
     t->setTickInterval(10);
     t->setTickPosition(QSlider::TicksBelow);
     t->setFocusPolicy(Qt::StrongFocus);
+    WheelStepsLikeArrowKeys(t);
     return t;
 }
 

@@ -48,6 +48,7 @@ TFormColors::TFormColors(ImageHost &host, QWidget *parent) : QDialog(parent), ho
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setFocusPolicy(Qt::StrongFocus);
     TrackBar1->setFixedWidth(200);
+    WheelStepsLikeArrowKeys(TrackBar1);
     Edit1 = new TSpinEdit(0, 100, 50, PanelTop);
     Edit1->setSingleStep(2);
     Label1 = new QLabel(QStringLiteral("Click on best picture for modification"), PanelTop);

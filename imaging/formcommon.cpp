@@ -2,12 +2,15 @@
 
 #include "platform/ui.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace mv::imaging {
 
@@ -80,5 +83,39 @@ ButtonRow MakeOkCancelResetRow(QWidget *parent, const std::function<void()> &ok,
     row.layout->addWidget(row.reset);
     return row;
 }
+
+namespace {
+
+class WheelAsArrowKeys : public QObject {
+public:
+    explicit WheelAsArrowKeys(QAbstractSlider *slider) : QObject(slider), slider_(slider) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != slider_ || event->type() != QEvent::Wheel)
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        // Fine-grained wheels send parts of a step; they add up to one.
+        pending_ += delta.y() != 0 ? delta.y() : delta.x();
+        while (std::abs(pending_) >= QWheelEvent::DefaultDeltasPerStep) {
+            const bool up = pending_ > 0;
+            pending_ -= up ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep;
+            if (!slider_->hasFocus())
+                slider_->setFocus(Qt::MouseFocusReason);
+            slider_->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        }
+        wheel->accept();
+        return true;
+    }
+
+private:
+    QAbstractSlider *slider_;
+    int pending_ = 0;
+};
+
+} // namespace
+
+void WheelStepsLikeArrowKeys(QAbstractSlider *slider) { slider->installEventFilter(new WheelAsArrowKeys(slider)); }
 
 } // namespace mv::imaging

@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <functional>
 
+class QAbstractSlider;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -36,6 +37,12 @@ protected:
 // window. The dialogs act on a control's change only when it has the focus,
 // so changes that one handler makes to its partner control are not echoed.
 bool holdsFocus(const QWidget *w);
+
+// A wheel step over a slider acts like the matching arrow key: the slider
+// takes the focus first (the dialogs follow a slider's change only while it
+// has it, and would otherwise leave the value's edit and the picture behind)
+// and then moves by one line step, up or right for a step away from the user.
+void WheelStepsLikeArrowKeys(QAbstractSlider *slider);
 
 // The "OK", "Cancel", "Reset" row at the foot of a dialog, right-aligned.
 // None of the buttons is a default button: Enter in a spin edit must not

@@ -1,5 +1,7 @@
 #include "imaging/formnoise.h"
 
+#include "imaging/formcommon.h"
+
 #include "platform/ui.h"
 
 #include <QGridLayout>
@@ -25,6 +27,7 @@ QSlider *makeSlider(QWidget *parent, int min, int max, int value, const QString 
     t->setTickInterval(1);
     t->setTickPosition(QSlider::TicksBelow);
     t->setToolTip(hint);
+    WheelStepsLikeArrowKeys(t);
     return t;
 }
 
@@ -112,7 +115,7 @@ void TFormNoise::Button1Click(bool ok)
     }
     host_.setStatusText(QStringLiteral("Advanced algoritm reduction of noise. Wait please."));
     ImageHost::Selection sel = host_.selection();
-    if ((sel.x1 == sel.x2 && sel.y1 == sel.y2) || ok) {
+    if (!host_.testRectDrawn() || (sel.x1 == sel.x2 && sel.y1 == sel.y2) || ok) {
         sel = {0, 0, host_.surfaceWidth() - 1, host_.surfaceHeight() - 1};
         host_.setSelection(sel);
     }

@@ -67,6 +67,10 @@ public:
 
     // The test-rectangle tool (limits the noise preview) and its drawing.
     virtual bool testRectActive() const = 0;
+    // True while the selection is a rectangle drawn with that tool; any
+    // other click on the picture (a pan, another tool) leaves a selection
+    // that must not limit the preview.
+    virtual bool testRectDrawn() const = 0;
     virtual void DrawTestRect() = 0;
 
     // First panel of the viewer's status bar, repainted at once because long

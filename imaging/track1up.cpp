@@ -60,7 +60,7 @@ QImage TTrack1Up::render()
     QImage img = off.view();
     if (img.isNull())
         return img;
-    const QColor bg = palette().color(QPalette::Window);
+    const QColor bg = background();
     img.fill(bg);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);

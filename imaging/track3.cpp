@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygon>
 #include <algorithm>
 
 namespace mv::imaging {
@@ -60,12 +59,30 @@ QRect TTrack3::hitRect(int kind) const
 
 void TTrack3::drawFigure(int kind, QPainter &p, int x, int y)
 {
-    const QPolygon tri({QPoint(x, y), QPoint(x - 4, y + 8), QPoint(x + 4, y + 8)});
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(kind == 0 ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
-    p.drawPolygon(tri);
+    // The triangle (x, y), (x - 4, y + 8), (x + 4, y + 8) is set pixel by
+    // pixel, row r spanning x - r / 2 .. x + r / 2: the toolkit's polygon
+    // rasterisation leaves out the right-hand base corner and makes the
+    // handle lopsided.
+    const QColor black(Qt::black);
+    for (int r = 0; r <= 8; ++r) {
+        const int half = r / 2;
+        if (kind == 0 || r == 8) {
+            p.fillRect(x - half, y + r, 2 * half + 1, 1, black);
+        } else {
+            p.fillRect(x - half, y + r, 1, 1, black);
+            p.fillRect(x + half, y + r, 1, 1, black);
+        }
+    }
     if (kind == 1)
-        p.drawLine(x, y, x, y + 8);
+        p.fillRect(x, y, 1, 9, black);
+}
+
+QColor TTrack3::background() const
+{
+    // Taken from the window itself: a styled dialog sets its own colour
+    // after its controls were made, and the control's palette would keep
+    // the application's grey.
+    return window()->palette().color(QPalette::Window);
 }
 
 QImage TTrack3::render()
@@ -74,7 +91,7 @@ QImage TTrack3::render()
     QImage img = off.view();
     if (img.isNull())
         return img;
-    img.fill(palette().color(QPalette::Window));
+    img.fill(background());
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setCompositionMode(QPainter::CompositionMode_Source);

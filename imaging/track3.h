@@ -62,6 +62,9 @@ protected:
     void notify();
     // The off-screen picture of the control, the size of the control.
     virtual QImage render();
+    // The colour of the dialog the control sits on, which the control's
+    // drawing fills its background with.
+    QColor background() const;
 
     int min_ = 0, max_ = 255, ave_ = 127;
     int drag_ = 0;

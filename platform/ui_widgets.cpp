@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -85,10 +86,47 @@ QStringList WidgetDelegate::chooseFiles(const FileRequest &request)
     return files;
 }
 
+namespace {
+
+// Notes whether the user opened the platform dialog's page setup (a dialog
+// of its own inside the print dialog).
+class PageSetupWatch : public QObject {
+public:
+    explicit PageSetupWatch(QDialog &printDialog) : printDialog_(printDialog) { qApp->installEventFilter(this); }
+    ~PageSetupWatch() override { qApp->removeEventFilter(this); }
+    bool opened = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *d = qobject_cast<QDialog *>(watched);
+            if (d && d != &printDialog_ && printDialog_.isAncestorOf(d))
+                opened = true;
+        }
+        return false;
+    }
+
+private:
+    QDialog &printDialog_;
+};
+
+} // namespace
+
 bool WidgetDelegate::choosePrinter(QPrinter &printer)
 {
+    // The platform dialog knows only the printer's listed paper sizes: on
+    // OK it replaces any other (100 x 150 mm) by the device's default. The
+    // caller's page layout therefore stays unless the user opened the page
+    // setup and chose there.
+    const QPageLayout chosen = printer.pageLayout();
     QPrintDialog dialog(&printer, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    const PageSetupWatch watch(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!watch.opened && !printer.pageLayout().isEquivalentTo(chosen))
+        printer.setPageLayout(chosen);
+    return true;
 }
 
 void useDesignFont()

@@ -2,6 +2,7 @@
 
 #include "platform/ui.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPolygon>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
 #include <stdexcept>
@@ -52,6 +54,14 @@ int wholeNumber(const QLineEdit *edit)
     return value;
 }
 
+// The wait cursor for as long as composing or printing blocks the dialog.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 QLabel *label(const QString &text, QWidget *parent, int x, int y)
 {
     auto *l = new QLabel(text, parent);
@@ -76,15 +86,52 @@ void SetUpPrinter(QPrinter &printer, print::Paper paper, int outer)
     printer.setPageLayout(print::PrintedPageLayout(paper, outer));
 }
 
+QRectF PageTarget(QSize page, QSizeF area)
+{
+    if (page.isEmpty() || area.isEmpty())
+        return {};
+    const double scale = std::min(area.width() / page.width(), area.height() / page.height());
+    const QSizeF size(page.width() * scale, page.height() * scale);
+    return {QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size};
+}
+
+PrintRun::PrintRun(QPrinter &printer) : printer_(printer) {}
+
+PrintRun::~PrintRun()
+{
+    // A run left by an error still closes its job: the pages sent stay printed.
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+void PrintRun::addPage(const Bitmap &page)
+{
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(&printer_))
+            throw std::runtime_error("The printer could not start the print job.");
+    } else if (!printer_.newPage()) {
+        throw std::runtime_error("The printer could not start a new page.");
+    }
+    painter_->drawImage(PageTarget(QSize(page.width(), page.height()), QSizeF(printer_.width(), printer_.height())), page.view());
+    ++pages_;
+}
+
+void PrintRun::finish()
+{
+    if (!painter_)
+        return;
+    const bool ended = painter_->end();
+    painter_.reset();
+    if (!ended)
+        throw std::runtime_error("The printer could not finish the print job.");
+}
+
 void PrintPagePicture(QPrinter &printer, const Bitmap &page)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error("The printer could not start the print job.");
-    painter.drawImage(print::PrintedTarget(printer.width(), printer.height()), page.view());
-    // Ending the job sends the page.
-    if (!painter.end())
-        throw std::runtime_error("The printer could not finish the print job.");
+    PrintRun run(printer);
+    run.addPage(page);
+    run.finish();
 }
 
 TFormPrint::TFormPrint(Catalog &catalog, PrintHooks hooks, QWidget *parent)
@@ -153,6 +200,9 @@ TFormPrint::TFormPrint(Catalog &catalog, PrintHooks hooks, QWidget *parent)
     Button3->setGeometry(488, 462, 94, 28);
     for (QPushButton *b : {Button4, Button2, Button3})
         b->setAutoDefault(false);
+    Progress = new QLabel(this);
+    Progress->setObjectName(QStringLiteral("printProgress"));
+    Progress->setGeometry(8, 466, 256, 20);
 
     connect(Button4, &QPushButton::clicked, this, ui::guard([this] { Button4Click(); }));
     connect(Button2, &QPushButton::clicked, this, ui::guard([this] { Button2Click(); }));
@@ -161,8 +211,10 @@ TFormPrint::TFormPrint(Catalog &catalog, PrintHooks hooks, QWidget *parent)
     connect(SpeedButton2, &QToolButton::clicked, this, ui::guard([this] { SpeedButton2Click(); }));
     for (QRadioButton *b : {RadioButton1, RadioButton2, RadioButton3})
         connect(b, &QRadioButton::clicked, this, ui::guard([this] { RadioButton2Click(); }));
-    connect(RbA4, &QRadioButton::clicked, this, ui::guard([this] { RbA4Click(); }));
-    connect(RbA6, &QRadioButton::clicked, this, ui::guard([this] { RbA6Click(); }));
+    // Only a real change of paper re-arranges the layout buttons: clicking
+    // the paper that is already checked changes nothing.
+    connect(RbA4, &QRadioButton::toggled, this, ui::guard([this](bool on) { if (on) RbA4Click(); }));
+    connect(RbA6, &QRadioButton::toggled, this, ui::guard([this](bool on) { if (on) RbA6Click(); }));
 
     FormCreate();
 }
@@ -171,7 +223,12 @@ TFormPrint::~TFormPrint() = default;
 
 void TFormPrint::FormCreate()
 {
-    RbA4->setChecked(true);
+    {
+        // The default paper comes with its default layout ("1 "), not with
+        // the one a change to A4 chooses.
+        const QSignalBlocker block(RbA4);
+        RbA4->setChecked(true);
+    }
     RBShrink->setChecked(true);
     RadioButton1->setChecked(true);
     Edit1->setText(QStringLiteral("5"));
@@ -197,6 +254,8 @@ void TFormPrint::done(int result)
 
 void TFormPrint::status(const QString &text)
 {
+    Progress->setText(text);
+    Progress->repaint();
     if (hooks_.status)
         hooks_.status(text);
 }
@@ -215,10 +274,19 @@ print::PageLayout TFormPrint::layout() const
 
 void TFormPrint::ComposePage(int page)
 {
+    const BusyCursor busy;
     status(QStringLiteral("Proceccing page ") + QString::number(page + 1) + QStringLiteral(". Please wait..."));
-    const print::PageLayout l = layout();
-    resolutions_ = print::ComposePage(page_, l, catalog_.thumbs(), page,
-                                      [this](qint32 id) { return print::ReadPhoto(catalog_.ADOConnection1, id, catalog_.cameraOrientation()); });
+    try {
+        const print::PageLayout l = layout();
+        resolutions_ = print::ComposePage(page_, l, catalog_.thumbs(), page, [this](qint32 id) {
+            return print::ReadPhoto(catalog_.ADOConnection1, id, catalog_.cameraOrientation());
+        });
+    } catch (...) {
+        // The error box tells what went wrong; the progress text must not
+        // claim the work goes on.
+        status(QString());
+        throw;
+    }
     status(QStringLiteral("Ready"));
 }
 
@@ -280,14 +348,17 @@ void TFormPrint::Button2Click()
         return;
     }
     repaint();
+    const BusyCursor busy;
     markedCount_ = catalog_.markedCount();
     pageCount_ = print::PageCount(markedCount_, l.perPage);
     currentPage_ = 0;
+    PrintRun run(printer_);
     while (currentPage_ < pageCount_) {
         Button4Click();
-        PrintPagePicture(printer_, page_);
+        run.addPage(page_);
         ++currentPage_;
     }
+    run.finish();
     accept();
 }
 

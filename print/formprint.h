@@ -1,7 +1,7 @@
 #pragma once
 // The print dialog: paper, borders, photos per page and the 2:3 conversion;
 // a preview of one page at a time with the resolution of each photo; and
-// printing every page, each as a print job of its own.
+// printing every page in one print job.
 
 #include "catalog/catalog.h"
 #include "print/compose.h"
@@ -12,6 +12,7 @@
 #include <memory>
 
 class QFrame;
+class QPainter;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,33 @@ void ActPrintExecute(Catalog &catalog, const PrintHooks &hooks, QWidget *parent 
 // Sets the printer's paper to the chosen one and its margins to the outer
 // border, so the printable area is the area the page picture covers.
 void SetUpPrinter(QPrinter &printer, print::Paper paper, int outer);
-// One print job: the page picture stretched over the printable area.
+
+// Where a page picture of `page` pixels lands on a printable area of `area`
+// device pixels: scaled uniformly to fit and centred, so a paper changed in
+// the platform dialog never distorts the photos.
+QRectF PageTarget(QSize page, QSizeF area);
+
+// One print run: a single job, one printed page per added page picture. A
+// PDF file therefore holds the whole run. The job starts with the first page,
+// so a run that fails before it leaves no output behind.
+class PrintRun {
+public:
+    explicit PrintRun(QPrinter &printer);
+    ~PrintRun();
+    PrintRun(const PrintRun &) = delete;
+    PrintRun &operator=(const PrintRun &) = delete;
+
+    void addPage(const Bitmap &page);
+    // Ends the job, which sends it; throws when the platform reports failure.
+    void finish();
+
+private:
+    QPrinter &printer_;
+    std::unique_ptr<QPainter> painter_;
+    int pages_ = 0;
+};
+
+// A run of a single page.
 void PrintPagePicture(QPrinter &printer, const Bitmap &page);
 
 class TFormPrint : public QDialog {
@@ -76,6 +103,9 @@ public:
     QFrame *Bevel1;
     QToolButton *SpeedButton1, *SpeedButton2;
     QPushButton *Button4, *Button2, *Button3;
+    // The progress of composing and printing, inside the dialog: the main
+    // window's status bar lies behind it while it is modal.
+    QLabel *Progress;
 
 protected:
     void done(int result) override;

@@ -1,5 +1,6 @@
 #include "print/layout.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace mv::print {
@@ -58,6 +59,12 @@ void CheckLayout(const PageLayout &layout)
 {
     if (layout.outer < 0 || layout.inner < 0)
         throw LayoutError("A border cannot be negative.");
+    // Borders are typed freely; whatever reaches past the paper is refused
+    // here, before the sums and the pixel conversion could overflow.
+    const QSize paper = PaperSize(layout.paper);
+    const int shorter = std::min(paper.width(), paper.height());
+    if (int64_t(layout.outer) * 2 >= shorter || layout.inner >= shorter)
+        throw LayoutError("The borders leave no room for the photos.");
     const QSize page = PageSize(layout.paper, layout.outer);
     const QRect slot = SlotRect(layout, 0);
     if (page.width() <= 0 || page.height() <= 0 || slot.width() <= 0 || slot.height() <= 0)

@@ -135,6 +135,18 @@ TFormImage::TFormImage(Catalog &catalog, GridNavigator &grid, QWidget *parent)
 
     buildStatusBar();
 
+    waitNote_ = new QLabel(ScrollBox1);
+    waitNote_->setObjectName(QStringLiteral("waitNote"));
+    waitNote_->setAutoFillBackground(true);
+    waitNote_->setMargin(6);
+    {
+        QPalette note = waitNote_->palette();
+        note.setColor(QPalette::Window, QColor(kBackground));
+        note.setColor(QPalette::WindowText, Qt::black);
+        waitNote_->setPalette(note);
+    }
+    waitNote_->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -336,6 +348,24 @@ void TFormImage::setStatus(int panel, const QString &text)
 {
     panels[panel]->setText(text);
     panels[panel]->repaint();
+    if (panel == 0)
+        showWaitNote(text == QLatin1String("Ready") ? QString() : text);
+}
+
+void TFormImage::showWaitNote(const QString &text)
+{
+    if (text.isEmpty() || !borderless_) {
+        waitNote_->hide();
+        return;
+    }
+    waitNote_->setText(text);
+    waitNote_->adjustSize();
+    waitNote_->move((ScrollBox1->width() - waitNote_->width()) / 2,
+                    ScrollBox1->height() - waitNote_->height() - 8);
+    waitNote_->raise();
+    waitNote_->show();
+    // The work that follows processes no paint events.
+    waitNote_->repaint();
 }
 
 void TFormImage::showModal()
@@ -392,6 +422,7 @@ void TFormImage::FormActivate()
 {
     showWorkingFlag = true;
     setStatus(0, kLoading);
+    testRectDrawn_ = false;
     exifText.clear();
     if (!LoadPhotoRecord(photoId))
         requestClose();
@@ -487,6 +518,8 @@ void TFormImage::ArrangePicture()
     pal.setColor(QPalette::Window, zoomLevel == 0 ? QColor(Qt::black)
                                                   : QApplication::palette().color(QPalette::HighlightedText));
     canvas->setPalette(pal);
+    // Around a canvas smaller than the viewport the viewport itself shows.
+    ScrollBox1->viewport()->setPalette(pal);
 
     Image1->resize(a.width, a.height);
     paintRect = QRect(0, 0, a.width, a.height);
@@ -607,6 +640,13 @@ void TFormImage::setBorderless(bool on)
 
 void TFormImage::Image1DblClick()
 {
+    // The first click of the pair armed the pan, and the frame change
+    // re-creates the native window, so the release that would end it never
+    // arrives: the double click leaves the pointer idle.
+    if (mouseState == PointerState::Panning) {
+        mouseState = PointerState::Idle;
+        Image1->unsetCursor();
+    }
     if (borderless_) {
         setBorderless(false);
         ToolBar1->setFixedHeight(width() >= 1024 ? 36 : 60);
@@ -808,6 +848,7 @@ void TFormImage::FormMouseWheel(bool towardsUser, QPoint globalPos, Qt::Keyboard
         // The anchor is taken from the pointer as it comes with the event, in
         // screen coordinates.
         const float s = float(pictureW) / float(std::max(1, Image1->width()));
+        testRectDrawn_ = false;
         sel.x1 = int(double(globalPos.x() + ScrollBox1->horizontalScrollBar()->value()) * s);
         sel.y1 = int(double(globalPos.y() + ScrollBox1->verticalScrollBar()->value()) * s);
         zoomLevel += towardsUser ? 1 : -1;
@@ -865,7 +906,9 @@ bool TFormImage::testRectActive() const { return ActRect->isChecked(); }
 
 void TFormImage::Image1Paint(QPainter &painter, const QRect &area)
 {
-    const Bitmap &picture = showWorkingFlag ? working : committed;
+    // While a commit is pending the committed picture is the working one
+    // (a photo just loaded); the committed bitmap still holds the last photo.
+    const Bitmap &picture = showWorkingFlag || pendingCommitFlag ? working : committed;
     const QRect part = area & paintRect;
     painter.fillRect(area, Qt::black);
     if (!part.isEmpty() && !picture.isEmpty()) {
@@ -1005,6 +1048,10 @@ void TFormImage::launch(const DialogFactory &factory, bool styled, bool useResul
         styleDialog(dialog, borderless_);
     const int result = dialog->exec();
     owner.reset();
+    // The dialog may have changed the working image after its last preview
+    // (or never previewed it): the viewer shows what it now holds.
+    showWaitNote(QString());
+    RepaintPicture();
     // Keys go back to the viewer (its action shortcuts need the active window).
     activateWindow();
     if (useResult && result == QDialog::Accepted)

@@ -197,6 +197,7 @@ public:
     int surfaceHeight() const override;
     float displayScale() const override;
     bool testRectActive() const override;
+    bool testRectDrawn() const override;
     void setStatusText(const QString &text) override { setStatus(0, text); }
     bool isBorderless() const override { return borderless_; }
     QWidget *hostWidget() override { return this; }
@@ -225,6 +226,7 @@ private:
     void prefetchNeighbours();
     void requestClose();
     void drawOverlay(QPainter &painter);
+    void showWaitNote(const QString &text);
 
     static const QString kWait;
 
@@ -238,6 +240,10 @@ private:
     bool closeRequested_ = false;
     bool closing_ = false;
     Feedback feedback_ = Feedback::None;
+    bool testRectDrawn_ = false;
+    // The wait texts of the status bar's first panel, shown over the bottom
+    // of the picture while the status bar is hidden (borderless).
+    QLabel *waitNote_ = nullptr;
     QSize arrangedFor_;
     QEventLoop *loop_ = nullptr;
     NeighbourPrefetch prefetch_{catalog_};

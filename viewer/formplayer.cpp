@@ -3,7 +3,10 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QHBoxLayout>
+#include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -72,9 +75,13 @@ TFormPlayer::TFormPlayer(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Cus
     Panel1->setMinimumWidth(0);
     setMinimumSize(0, 0);
 
-    // No audio output is attached: the picture is what is catalogued, and a
-    // machine without a sound device must still play the video.
     MP = new QMediaPlayer(this);
+    // The sound plays where the machine has an output; a machine without
+    // one plays the picture alone.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        Audio = new QAudioOutput(this);
+        MP->setAudioOutput(Audio);
+    }
     connect(PlayButton, &QPushButton::clicked, MP, &QMediaPlayer::play);
     connect(PauseButton, &QPushButton::clicked, MP, &QMediaPlayer::pause);
     connect(StopButton, &QPushButton::clicked, MP, &QMediaPlayer::stop);
@@ -105,6 +112,11 @@ TFormPlayer::TFormPlayer(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Cus
 
 TFormPlayer::~TFormPlayer()
 {
+    // The video widget and the player outlive this body (they are children,
+    // destroyed after it): their signals must not reach the player's
+    // handlers while it is half destroyed.
+    disconnect(Panel2->videoSink(), nullptr, this, nullptr);
+    disconnect(MP, nullptr, this, nullptr);
     Timer1->stop();
     MP->stop();
 }

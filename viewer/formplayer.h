@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSize>
 
+class QAudioOutput;
 class QMediaPlayer;
 class QPushButton;
 class QTimer;
@@ -34,6 +35,7 @@ public:
     QVideoWidget *Panel2;
     QPushButton *PlayButton, *PauseButton, *StopButton;
     QMediaPlayer *MP;
+    QAudioOutput *Audio = nullptr; // none on a machine without a sound output
     QTimer *Timer1;
 
     void FormActivate();

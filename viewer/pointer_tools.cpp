@@ -23,6 +23,8 @@ bool idle(PointerState state) { return state == PointerState::Opening || state =
 
 } // namespace
 
+bool TFormImage::testRectDrawn() const { return testRectDrawn_; }
+
 bool TFormImage::panning() const { return Image1->testAttribute(Qt::WA_SetCursor) && Image1->cursor().shape() == Qt::OpenHandCursor; }
 
 void TFormImage::panStep(QPoint p)
@@ -42,6 +44,7 @@ void TFormImage::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers m
     if (button == Qt::LeftButton) {
         if (mouseState == PointerState::FirstPoint) {
             setStatus(3, QStringLiteral("Click to Select second angle picture"));
+            testRectDrawn_ = false;
             sel.x1 = p.x();
             sel.y1 = p.y();
             mouseState = PointerState::SecondPoint;
@@ -56,11 +59,13 @@ void TFormImage::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers m
                 mouseState = PointerState::Resizing;
             } else {
                 setStatus(3, QStringLiteral("To Select Find first point"));
+                testRectDrawn_ = false;
                 sel.x1 = p.x();
                 sel.y1 = p.y();
                 mouseState = PointerState::SecondPoint;
             }
         } else if (idle(mouseState)) {
+            testRectDrawn_ = false;
             sel.x1 = p.x();
             sel.y1 = p.y();
             mouseState = PointerState::Panning;
@@ -112,6 +117,7 @@ void TFormImage::Image1MouseUp(Qt::MouseButton button, QPoint p)
             sel.y2 = p.y();
             toolFeedback();
             mouseState = PointerState::Placed;
+            testRectDrawn_ = ActRect->isChecked();
             break;
         case PointerState::Moving:
         case PointerState::Resizing:
@@ -123,6 +129,7 @@ void TFormImage::Image1MouseUp(Qt::MouseButton button, QPoint p)
             reference = p;
             toolFeedback();
             mouseState = PointerState::Placed;
+            testRectDrawn_ = ActRect->isChecked();
             break;
         case PointerState::Panning:
             if (panning()) {
@@ -212,7 +219,14 @@ void TFormImage::ActRotAngleExecute()
         mouseState = PointerState::FirstPoint;
         return;
     }
+    // Only two points chosen while the tool was on give an angle; without
+    // them the selection is whatever an earlier click left.
+    const bool chosen = mouseState == PointerState::Placed;
     mouseState = PointerState::Idle;
+    if (!chosen) {
+        RepaintPicture();
+        return;
+    }
     const float angle = viewer::twoPointAngle(sel);
     setStatus(0, kWait);
     imaging::RotateByAngle(working, committed, angle);

@@ -154,15 +154,32 @@ TEST_F(Shown, DrawsTheThreeHandles)
     const QImage img = t.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb black = qRgb(0, 0, 0);
     const QRgb bg = t.palette().color(QPalette::Window).rgb();
-    // Min (filled) at 4, Ave (outline + line) at 131, Max (outline) at 259.
-    EXPECT_EQ(img.pixel(4, 0), black);
-    EXPECT_EQ(img.pixel(4, 6), black);      // inside the filled triangle
-    EXPECT_EQ(img.pixel(131, 4), black);    // the vertical line
-    EXPECT_EQ(img.pixel(259, 0), black);    // apex
-    EXPECT_EQ(img.pixel(259, 6), bg);       // inside the outline
-    EXPECT_EQ(img.pixel(255, 8), black);    // base corner
+    // Min (filled) at 4, Ave (outline + line) at 131, Max (outline) at 259;
+    // each the triangle (x, 0), (x - 4, 8), (x + 4, 8).
+    struct Handle {
+        int kind, x;
+    };
+    for (const Handle h : {Handle{0, 4}, Handle{1, 131}, Handle{2, 259}}) {
+        SCOPED_TRACE(h.kind);
+        for (const QPoint v : {QPoint(h.x, 0), QPoint(h.x - 4, 8), QPoint(h.x + 4, 8)})
+            EXPECT_EQ(img.pixel(v), black) << v.x() << "," << v.y();
+        // The base is 9 pixels: nothing beside it.
+        for (const int x : {h.x - 5, h.x + 5}) {
+            if (x >= 0 && x < img.width()) {
+                EXPECT_EQ(img.pixel(x, 8), bg) << x;
+            }
+        }
+        // Symmetric about its apex, row by row.
+        for (int y = 0; y <= 8; ++y)
+            for (int d = 1; d <= 4 && h.x + d < img.width(); ++d)
+                EXPECT_EQ(img.pixel(h.x - d, y), img.pixel(h.x + d, y)) << "row " << y << " offset " << d;
+        EXPECT_EQ(img.pixel(h.x, 9), bg); // nothing below the handle
+    }
+    EXPECT_EQ(img.pixel(4, 6), black);   // the Min triangle is filled
+    EXPECT_EQ(img.pixel(131, 4), black); // Ave's vertical line
+    EXPECT_EQ(img.pixel(130, 6), bg);    // inside the outlines
+    EXPECT_EQ(img.pixel(259, 6), bg);
     EXPECT_EQ(img.pixel(60, 5), bg);
-    EXPECT_EQ(img.pixel(4, 10), bg);        // below the handles
 }
 
 TEST(TTrack1Up, TicksScaleAndValues)

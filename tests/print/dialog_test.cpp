@@ -326,21 +326,17 @@ TEST_F(PrintDialog, CommandRefusesWithoutMarkedPhotos)
 
 class PrintOutput : public PrintDialog {
 protected:
+    // One print run is one job: every page goes into the one file.
     void usePdf(TFormPrint &f)
     {
         f.printer().setOutputFormat(QPrinter::PdfFormat);
-        // Each page is a job of its own: every job gets its own file,
-        // switched when the page's composition begins.
-        onStatus = [this, &f](const QString &t) {
-            if (t.startsWith(QStringLiteral("Proceccing page ")))
-                f.printer().setOutputFileName(dir.filePath(QStringLiteral("page%1.pdf").arg(++jobs)));
-        };
+        f.printer().setOutputFileName(pdfPath());
     }
+    QString pdfPath() const { return dir.filePath(QStringLiteral("run.pdf")); }
     QTemporaryDir dir;
-    int jobs = 0;
 };
 
-TEST_F(PrintOutput, EveryPageIsAJobOfItsOwnOnTheChosenPaper)
+TEST_F(PrintOutput, OneRunIsOneJobOnTheChosenPaper)
 {
     addPhotos(3);
     TFormPrint &f = open();
@@ -349,14 +345,10 @@ TEST_F(PrintOutput, EveryPageIsAJobOfItsOwnOnTheChosenPaper)
     ui.printerAnswer = true;
     click(f.Button2); // without a preview first
     EXPECT_EQ(ui.printerRequests, 1);
-    EXPECT_EQ(jobs, 3);
-    for (int page = 1; page <= 3; ++page) {
-        const PdfPages pdf = readPdf(dir.filePath(QStringLiteral("page%1.pdf").arg(page)));
-        EXPECT_EQ(pdf.count, 1) << page;
-        EXPECT_NEAR(pdf.size.width(), 100 / 25.4 * 72, 0.5) << page;
-        EXPECT_NEAR(pdf.size.height(), 150 / 25.4 * 72, 0.5) << page;
-    }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("page4.pdf"))));
+    const PdfPages pdf = readPdf(pdfPath());
+    EXPECT_EQ(pdf.count, 3);
+    EXPECT_NEAR(pdf.size.width(), 100 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(pdf.size.height(), 150 / 25.4 * 72, 0.5);
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(ui.shown.empty());
@@ -370,9 +362,8 @@ TEST_F(PrintOutput, FourPerPageOnA4)
     usePdf(f);
     ui.printerAnswer = true;
     click(f.Button2);
-    EXPECT_EQ(jobs, 2);
-    const PdfPages pdf = readPdf(dir.filePath(QStringLiteral("page2.pdf")));
-    EXPECT_EQ(pdf.count, 1);
+    const PdfPages pdf = readPdf(pdfPath());
+    EXPECT_EQ(pdf.count, 2);
     EXPECT_NEAR(pdf.size.width(), 595.3, 0.5);
     EXPECT_NEAR(pdf.size.height(), 841.9, 0.5);
     // The printable area is the page picture's: the paper less the outer border.
@@ -389,7 +380,7 @@ TEST_F(PrintOutput, CancelledPrinterChoicePrintsNothing)
     ui.printerAnswer = false;
     click(f.Button2);
     EXPECT_EQ(ui.printerRequests, 1);
-    EXPECT_EQ(jobs, 0);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_FALSE(f.isVisible());
 }

@@ -117,6 +117,10 @@ TEST(PrintLayout, BordersThatLeaveNoRoomAreRefused)
         {Paper::A4, 5, 100, 1, true},            // one photo a page has no inner border
         {Paper::A4, -1, 5, 1, false},
         {Paper::A4, 5, -1, 2, false},
+        {Paper::A4, 2147483647, 5, 1, false},    // 2 x outer would overflow
+        {Paper::A4, 1073741824, 5, 1, false},    // 2 x outer is exactly 2^31
+        {Paper::A4, 5, 2147483647, 4, false},    // the inner border in pixels would overflow
+        {Paper::A4, 5, 2147483647, 1, false},
     };
     for (const Case &c : cases) {
         PageLayout l{c.paper, c.outer, c.inner, c.perPage, Conversion::Shrink};

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace mv::test {
@@ -34,6 +35,9 @@ public:
     std::vector<ui::FileRequest> fileRequests;
     int printerRequests = 0;
     bool printerAnswer = false;
+    // When set, answers the printer step instead of printerAnswer (a test
+    // can hand it to the platform's own print dialog).
+    std::function<bool(QPrinter &)> printerStep;
 
     QStringList texts() const
     {
@@ -64,10 +68,10 @@ public:
         files.pop_front();
         return f;
     }
-    bool choosePrinter(QPrinter &) override
+    bool choosePrinter(QPrinter &printer) override
     {
         ++printerRequests;
-        return printerAnswer;
+        return printerStep ? printerStep(printer) : printerAnswer;
     }
 };
 

@@ -8,6 +8,9 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QtEndian>
 
 namespace mv::test {
@@ -105,7 +108,9 @@ void WiredProgram::poll()
     if (!waiting_.isValid())
         waiting_.start();
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !pending_.front().matches(w))
+        // Shown means on the screen: painting reaches a window only once
+        // the window system has exposed it.
+        if (!w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed() || !pending_.front().matches(w))
             continue;
         // Taken off the queue first: the step may open another window whose
         // own step runs from that window's loop while this one waits.
@@ -205,6 +210,51 @@ void WiredProgram::doubleClickCell(int position)
     const QRect r = g.cellRect(position % columns, position / columns);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     QTest::mouseDClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+void WiredProgram::wheel(QWidget *w, QPoint pos, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(QPointF(pos), w->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+    QCoreApplication::processEvents();
+}
+
+QImage WiredProgram::onScreen(QWidget *w)
+{
+    QWidget *window = w->window();
+    // What is already due to be painted reaches the screen first, as it
+    // would while the user looks.
+    (void)QTest::qWaitForWindowExposed(window);
+    QCoreApplication::processEvents();
+    const QPoint at = w->mapTo(window, QPoint(0, 0));
+    return w->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+PaintedTexts::PaintedTexts(QString objectName) : name_(std::move(objectName)) { qApp->installEventFilter(this); }
+
+PaintedTexts::~PaintedTexts() { qApp->removeEventFilter(this); }
+
+QStringList PaintedTexts::texts() const
+{
+    QStringList out;
+    for (const Painted &p : painted)
+        out << p.text;
+    return out;
+}
+
+bool PaintedTexts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched->objectName() == name_) {
+        if (auto *label = qobject_cast<QLabel *>(watched); label && label->isVisible()) {
+            const QCursor *c = QApplication::overrideCursor();
+            painted.push_back({label->text(), c ? c->shape() : Qt::ArrowCursor});
+        }
+    }
+    return false;
 }
 
 QString WiredProgram::panel(int k) const { return form_->panels[k]->text(); }

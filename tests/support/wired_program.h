@@ -27,6 +27,11 @@
 #include <memory>
 #include <vector>
 
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace mv::test {
 
 // A camera-like JPEG file: the picture at quality 90 behind an Exif block
@@ -41,6 +46,27 @@ struct Entry {
     QString date, text, exif;
     bool video = false;
     QByteArray thumbnail;
+};
+
+// Records, while it lives, the text of every label that paints (its object
+// name chosen by the test) and the cursor shown at that moment: texts that
+// appear only while a long piece of work blocks the loop.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QString objectName);
+    ~PaintedTexts() override;
+    struct Painted {
+        QString text;
+        Qt::CursorShape cursor; // the application's override cursor, else ArrowCursor
+    };
+    std::vector<Painted> painted;
+    QStringList texts() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString name_;
 };
 
 class WiredProgram {
@@ -86,7 +112,7 @@ public:
     void markCells(std::initializer_list<int> positions);
     void doubleClickCell(int position);
 
-    // Runs `step` once a top-level window of type T is shown, from inside its
+    // Runs `step` once a top-level window of type T is shown (exposed), from inside its
     // event loop (modal dialogs and the viewer run their own loops). The step
     // usually ends with closing that window. Steps queue in order.
     template <class T>
@@ -99,9 +125,17 @@ public:
     // True when every queued step has run.
     bool stepsDone() const { return pending_.empty(); }
 
+    // A wheel step (120 per notch, positive away from the user) over `w` at
+    // `pos`, with no button held.
+    static void wheel(QWidget *w, QPoint pos, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     // What a user sees.
     QString panel(int k) const;
+    // The widget painted afresh (what its next paint would show).
     static QImage grabbed(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // What the screen shows of the widget now, without painting it: a
+    // picture that was never repainted shows as it was.
+    static QImage onScreen(QWidget *w);
 
     // The photo list afterwards, ordered by id.
     std::vector<Entry> entries();

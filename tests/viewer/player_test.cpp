@@ -5,12 +5,16 @@
 #include "tests/support/test_support.h"
 #include "viewer/formplayer.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace mv;
 
@@ -112,4 +116,28 @@ TEST(Player, APathThatNamesNoFileIsReported)
     QTRY_VERIFY_WITH_TIMEOUT(!ui.shown.empty(), 15000);
     EXPECT_EQ(ui.shown[0].icon, ui::Icon::Error);
     EXPECT_TRUE(player.isVisible());
+}
+
+// Sound plays where the machine has an output and the player stays silent,
+// without failing, where it has none; the player can go while frames still
+// arrive (its handlers are disconnected before it is destroyed).
+TEST(Player, SoundFollowsTheMachineAndThePlayerGoesWhilePlaying)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sound.avi");
+    QString why;
+    if (!makeVideo(path, "jpegenc", "avimux", true, &why))
+        GTEST_SKIP() << why.toStdString();
+    test::ScriptedUi ui;
+    auto player = std::make_unique<TFormPlayer>();
+    player->FileName = path;
+    player->show();
+    EXPECT_EQ(player->MP->audioOutput() != nullptr, !QMediaDevices::audioOutputs().isEmpty());
+    EXPECT_EQ(player->Audio, player->MP->audioOutput());
+    QTRY_VERIFY_WITH_TIMEOUT(player->videoSize().isValid() || !ui.shown.empty(), 15000);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("; ").toStdString();
+    ASSERT_EQ(player->MP->playbackState(), QMediaPlayer::PlayingState);
+    player.reset();
+    QTest::qWait(300); // frames that were on their way
+    EXPECT_TRUE(ui.texts().isEmpty());
 }

@@ -17,6 +17,7 @@ class FakeHost : public ImageHost {
 public:
     Bitmap working, committed;
     bool pending = false, modified = false, showWorkingFlag = true, testRect = false, borderless = true;
+    bool testRectPlaced = false; // the selection was drawn with the test-rectangle tool
     int repaints = 0, testRectDrawings = 0;
     // What the working image held at each repaint, when asked to keep it.
     bool keepRepaints = false;
@@ -76,6 +77,7 @@ public:
         return float(working.width()) / float(surfaceW);
     }
     bool testRectActive() const override { return testRect; }
+    bool testRectDrawn() const override { return testRectPlaced; }
     void DrawTestRect() override { ++testRectDrawings; }
     void setStatusText(const QString &text) override { statusTexts << text; }
     bool isBorderless() const override { return borderless; }

@@ -106,12 +106,23 @@ TEST_F(NoiseDialog, LaterPreviewsFilterTheSelectionOverThePreviousPreview)
     const Bitmap first = host.working;
     host.statusTexts.clear();
     host.sel = {12, 15, 4, 3}; // as dragged, right to left and bottom to top
+    host.testRectPlaced = true;
     form.TrackBar1->setValue(9);
     form.TrackBar2->setValue(5);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(host.statusTexts, (QStringList{"Advanced algoritm reduction of noise. Wait please.", ""}));
     EXPECT_EQ(host.working, ref.reduce(first, original, 5, 9, QRect(QPoint(8, 6), QPoint(24, 30))));
     EXPECT_EQ(host.sel.x1, 12); // a selection is kept
+}
+
+// A selection that no test rectangle drew (a pan's click, another tool)
+// does not limit the preview.
+TEST_F(NoiseDialog, SelectionNotDrawnAsTestRectangleFiltersTheWholePicture)
+{
+    host.sel = {12, 15, 4, 3};
+    host.testRectPlaced = false;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(host.working, ref.reduce(original, original, 3, 5, QRect(QPoint(0, 0), QPoint(58, 38))));
 }
 
 TEST_F(NoiseDialog, LevelZeroChangesNothing)
