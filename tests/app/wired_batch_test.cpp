@@ -357,8 +357,10 @@ TEST(WiredBatch, ErrorsSayWhatTheCommandWasDoingAndTheGridCatchesUp)
         const int cut = errors[0].indexOf('\n');
         ASSERT_GT(cut, 0) << errors[0].toStdString();
         EXPECT_EQ(errors[0].left(cut), fill(c.firstLine));
+        // The engine's own words come first, unchanged (the database layer
+        // may follow them with the file they concern).
         if (!c.engineText.isEmpty())
-            EXPECT_EQ(errors[0].mid(cut + 1), fill(c.engineText));
+            EXPECT_TRUE(errors[0].mid(cut + 1).startsWith(fill(c.engineText))) << errors[0].toStdString();
         else
             EXPECT_FALSE(errors[0].mid(cut + 1).isEmpty());
         EXPECT_EQ(program.catalog().thumbs().size(), c.photosListed);

@@ -578,8 +578,9 @@ TEST_F(Import, CameraOrientationMakesUprightThumbnailsFromFilesAndPhotoBases)
             const Bitmap thumb = jpeg::decode(rows[i].thumb);
             EXPECT_EQ(test::quadrantColours(thumb), on ? test::uprightQuadrants(o) : "RGBW") << "orientation " << o;
             EXPECT_EQ(QSize(thumb.width(), thumb.height()), on && o >= 5 ? QSize(50, 100) : QSize(100, 50));
-            if (i < 8)
+            if (i < 8) {
                 EXPECT_EQ(photos.at(rows[i].id), test::readFile(chosen[int(i)])) << "stored byte for byte";
+            }
         }
     }
 }

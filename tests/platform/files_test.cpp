@@ -148,8 +148,9 @@ TEST(Folders, PortableFolderKeepsEverythingElseTheDataFolderTakesTheCatalogue)
         const QString bin = root + "prefix/bin/";
         QDir().mkpath(bin);
         QDir().mkpath(root + "prefix/share/marvisto");
-        if (c.templatesBesideExecutable)
+        if (c.templatesBesideExecutable) {
             ASSERT_TRUE(test::writeFile(bin + "FL.mdd", "template"));
+        }
 
         QProcessEnvironment env;
         env.insert("HOME", root + "home");

@@ -128,15 +128,17 @@ TEST(JpegMetadata, RealCameraFilesKeepTheirDataThroughAnEdit)
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i) {
             EXPECT_EQ(after[i].marker, before[i].marker);
-            if (!before[i].payload.startsWith("Exif"))
+            if (!before[i].payload.startsWith("Exif")) {
                 EXPECT_EQ(after[i].payload, before[i].payload);
+            }
         }
         if (!before.empty() && thumbnailDirectory(exifTiff(original)) != 0)
             ++withThumbnail;
         EXPECT_EQ(thumbnailDirectory(exifTiff(saved)), 0u) << "the old picture's thumbnail is gone";
         EXPECT_LE(exifTiff(saved).size(), exifTiff(original).size());
-        if (before.empty())
+        if (before.empty()) {
             EXPECT_EQ(saved, reencoded) << "a file without camera data is saved as encoded";
+        }
     }
     // Guards against the corpus going missing and the loop proving nothing.
     EXPECT_GE(checked, 40);

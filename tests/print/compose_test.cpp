@@ -351,7 +351,8 @@ TEST_F(ReadPhotoTest, CameraOrientationReachesTheComposedPage)
         EXPECT_LT(differingShare(tagged, reference), 0.01);
         // The page turns a photo to fit its slot, so only the tags that keep
         // the sides show the switched-off case apart from the reference.
-        if (o >= 2 && o <= 4)
+        if (o >= 2 && o <= 4) {
             EXPECT_GT(differingShare(page(1, false), reference), 0.2) << "switched off: the pixels as stored";
+        }
     }
 }

@@ -403,8 +403,9 @@ TEST(Cli, CopyMoveAndDeleteDoEachGivenPhotoAndReportTheOthers)
     EXPECT_EQ(r.err, "marvisto-cli: photo 99: there is no photo with this id\n"
                      "marvisto-cli: photo 3: " + disc + "\n");
     auto e = cat.entries();
-    EXPECT_EQ(e[6], QStringList({"2", "", "1", "text 2"})) << "no rank of its own";
-    EXPECT_EQ(e[7], QStringList({"2", "", "1", "text 1"}));
+    // A copy starts as a Normal photo, as the program's copy makes it.
+    EXPECT_EQ(e[6], QStringList({"2", "0", "1", "text 2"}));
+    EXPECT_EQ(e[7], QStringList({"2", "0", "1", "text 1"}));
     auto b = test::storedPhotos(cat.base(2));
     EXPECT_EQ(b[6], cat.images[2]);
     EXPECT_EQ(b[7], cat.images[1]);
