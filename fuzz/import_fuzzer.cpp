@@ -20,10 +20,16 @@ using namespace mv;
 
 namespace {
 
-// Nobody to ask: refusals are answered Cancel.
+// Nobody to ask: questions are answered Cancel; error boxes are counted,
+// since a refused file ends the import with one and nothing recorded.
 class SilentUi final : public ui::Delegate {
 public:
-    ui::Answer message(ui::Icon, const QString &, ui::Buttons) override { return ui::Answer::Cancel; }
+    int errors = 0;
+    ui::Answer message(ui::Icon icon, const QString &, ui::Buttons) override
+    {
+        errors += icon == ui::Icon::Error;
+        return ui::Answer::Cancel;
+    }
     QStringList chooseFiles(const ui::FileRequest &) override { return {}; }
     bool choosePrinter(QPrinter &) override { return false; }
 };
@@ -87,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ImportPipeline pipeline(catalog, callbacks);
     pipeline.setPrefetch(0);
     bool failed = false;
+    setup->silent.errors = 0;
     try {
         pipeline.run({setup->photo}, ImportSource::Files, false);
     } catch (const std::exception &) {
@@ -97,13 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto images = column(catalog.ADOConnection2, "select Id, Photo from Photos", "Id", "Photo");
     for (const auto &entry : thumbnails)
         fuzz::check(images.count(entry.first) == 1, "no entry without its image");
-    fuzz::check(failed == recorded.empty(), "an import either records the photo or fails");
-    if (!failed) {
+    const bool refused = !failed && setup->silent.errors > 0;
+    fuzz::check((failed || refused) == recorded.empty(), "an import either records the photo, or fails or refuses it with a message");
+    if (!failed && !refused) {
         fuzz::check(recorded.size() == 1 && thumbnails.size() == 1, "one file makes one entry");
         const qint64 id = recorded.front();
         fuzz::check(thumbnails.count(id) == 1 && images.count(id) == 1, "the recorded id names the entry");
         fuzz::check(images.at(id) == bytes, "the image is stored unchanged");
-        fuzz::check(thumbnails.at(id) == MakeThumbnailFromJpeg(bytes), "the thumbnail is the one of the rule");
+        fuzz::check(thumbnails.at(id) == MakePhotoThumbnail(bytes, catalog.cameraOrientation()),
+                    "the thumbnail is the one of the rule");
     }
 
     // Each input starts from an empty catalogue, so a failure is about that input alone.
