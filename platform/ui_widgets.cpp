@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -77,6 +78,24 @@ QStringList WidgetDelegate::chooseFiles(const FileRequest &request)
     if (dialog.exec() != QDialog::Accepted)
         return {};
     QStringList files = dialog.selectedFiles();
+    if (request.mode == FileRequest::Mode::Save) {
+        // The dialog reads quotation marks as the bounds of several names, so
+        // a typed name holding one may come back as another file, even in
+        // another folder. A name to save under is one plain name in the
+        // folder the dialog shows, or nothing is written.
+        const auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : files.join(QLatin1Char(' '));
+        const QString folder = QFileInfo(dialog.directory().absolutePath()).absoluteFilePath();
+        const bool plain = files.size() == 1 && !typed.contains(QLatin1Char('"')) &&
+                           QFileInfo(files.first()).absolutePath() == folder;
+        if (!plain) {
+            delegate().message(Icon::Error,
+                               QStringLiteral("The name %1 cannot be used: type one file name without quotation marks, "
+                                              "in the folder %2.").arg(typed, folder),
+                               Buttons::Ok);
+            return {};
+        }
+    }
     if (request.mode == FileRequest::Mode::Save && request.confirmCreate && !files.isEmpty() &&
         !QFileInfo::exists(files.first())) {
         if (message(Icon::Question, QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?").arg(files.first()),

@@ -368,3 +368,51 @@ TEST(WiredBatch, ErrorsSayWhatTheCommandWasDoingAndTheGridCatchesUp)
     }
 }
 
+
+TEST(WiredBatch, ExportWritesOnlyIntoTheFolderTheSaveDialogShows)
+{
+    // The platform's own save dialog reads quotation marks as the bounds of
+    // several names: such a name is refused instead of followed elsewhere.
+    struct Case {
+        const char *typed;
+        QStringList written; // in the dialog's folder
+    };
+    const Case cases[] = {
+        {"trip", {"trip0.jpg", "trip1.jpg"}},
+        {"trip\"x", {}},
+        {"\"a\" \"b\"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        test::WiredProgram program;
+        program.import(program.writePhotos(2));
+        QTemporaryDir root;
+        const QString shown = root.path() + "/shown";
+        ASSERT_TRUE(QDir().mkpath(shown));
+        program.ui.fileStep = [&](const ui::FileRequest &request) {
+            ui::FileRequest r = request;
+            r.directory = shown;
+            return ui::WidgetDelegate().chooseFiles(r);
+        };
+        program.whenShown<QFileDialog>([&](QFileDialog &dialog) {
+            auto *edit = dialog.findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromUtf8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        program.markCells({0, 1});
+        program.ui.clear();
+        program.trigger(program.form().ActExportPhoto);
+        EXPECT_TRUE(program.stepsDone());
+        EXPECT_EQ(QDir(shown).entryList(QDir::Files), c.written);
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList()) << "nothing beside the folder";
+        const QStringList errors = shownWith(program, ui::Icon::Error);
+        if (c.written.isEmpty()) {
+            ASSERT_EQ(errors.size(), 1) << program.ui.texts().join(" | ").toStdString();
+            EXPECT_TRUE(errors[0].startsWith("The name " + QString::fromUtf8(c.typed) + " cannot be used"))
+                << errors[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        }
+    }
+}

@@ -38,6 +38,9 @@ public:
     // When set, answers the printer step instead of printerAnswer (a test
     // can hand it to the platform's own print dialog).
     std::function<bool(QPrinter &)> printerStep;
+    // When set, answers the file dialogs instead of `files` (a test can hand
+    // them to the platform's own file dialog).
+    std::function<QStringList(const ui::FileRequest &)> fileStep;
 
     QStringList texts() const
     {
@@ -62,6 +65,8 @@ public:
     QStringList chooseFiles(const ui::FileRequest &request) override
     {
         fileRequests.push_back(request);
+        if (fileStep)
+            return fileStep(request);
         if (files.empty())
             return {};
         QStringList f = files.front();
