@@ -1,7 +1,9 @@
 #include "imaging/adjust.h"
 
 // GCC 12 warns about the intrinsics' own undefined-vector helpers at -O3.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "imaging/parallel.h"
 
