@@ -103,7 +103,7 @@ Folders foldersFor(const QString &executableFolder, const QProcessEnvironment &e
     if (exists(exe + QStringLiteral("FL.mdd")) && writable)
         return {exe, exe};
 
-    // The base directory specification says a relative value is to be ignored.
+    // The XDG base directory rules: a relative value is ignored.
     QString dataHome = env.value(QStringLiteral("XDG_DATA_HOME"));
     if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
         dataHome = env.value(QStringLiteral("HOME"), QDir::homePath()) + QStringLiteral("/.local/share");
