@@ -400,9 +400,6 @@ void ThumbGrid::drawPicture(QPainter &p, const QRect &R, int s, const QImage &im
 {
     const Placement pl = place(s, w, h);
     const int L = R.left() + pl.L, T = R.top() + pl.T, dw = pl.dw, dh = pl.dh;
-    // A denser screen has more device pixels than the 100-pixel thumbnail:
-    // smooth enlarging keeps it from turning into blocks.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, p.device()->devicePixelRatioF() > 1.0);
     p.drawImage(QRect(L, T, dw, dh), img);
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(kFrame));
@@ -418,6 +415,9 @@ void ThumbGrid::drawPicture(QPainter &p, const QRect &R, int s, const QImage &im
 void ThumbGrid::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
+    // A denser screen has more device pixels than the cells, cached whole
+    // ones included: smooth enlarging keeps thumbnails from turning into blocks.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, p.device()->devicePixelRatioF() > 1.0);
     const QRect area = event->rect();
     p.fillRect(area, QColor(kBackground));
     const int pitch = cellSize_ + 1;
