@@ -86,15 +86,6 @@ void SetUpPrinter(QPrinter &printer, print::Paper paper, int outer)
     printer.setPageLayout(print::PrintedPageLayout(paper, outer));
 }
 
-QRectF PageTarget(QSize page, QSizeF area)
-{
-    if (page.isEmpty() || area.isEmpty())
-        return {};
-    const double scale = std::min(area.width() / page.width(), area.height() / page.height());
-    const QSizeF size(page.width() * scale, page.height() * scale);
-    return {QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size};
-}
-
 PrintRun::PrintRun(QPrinter &printer) : printer_(printer) {}
 
 PrintRun::~PrintRun()

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog.h"
 #include "print/compose.h"
+#include "print/layout.h"
 
 #include <QDialog>
 #include <QPrinter>
@@ -35,10 +36,7 @@ void ActPrintExecute(Catalog &catalog, const PrintHooks &hooks, QWidget *parent 
 // border, so the printable area is the area the page picture covers.
 void SetUpPrinter(QPrinter &printer, print::Paper paper, int outer);
 
-// Where a page picture of `page` pixels lands on a printable area of `area`
-// device pixels: scaled uniformly to fit and centred, so a paper changed in
-// the platform dialog never distorts the photos.
-QRectF PageTarget(QSize page, QSizeF area);
+using print::PageTarget;
 
 // One print run: a single job, one printed page per added page picture. A
 // PDF file therefore holds the whole run. The job starts with the first page,

@@ -113,6 +113,13 @@ QPageLayout PrintedPageLayout(Paper paper, int outer)
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(outer, outer, outer, outer), QPageLayout::Millimeter);
 }
 
-QRect PrintedTarget(int deviceWidth, int deviceHeight) { return QRect(0, 0, deviceWidth - 1, deviceHeight - 1); }
+QRectF PageTarget(QSize page, QSizeF area)
+{
+    if (page.isEmpty() || area.isEmpty())
+        return {};
+    const double scale = std::min(area.width() / page.width(), area.height() / page.height());
+    const QSizeF size(page.width() * scale, page.height() * scale);
+    return {QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size};
+}
 
 } // namespace mv::print

@@ -68,8 +68,10 @@ int SlotResolution(int framedWidth, int slotWidth);
 // The printed page: the chosen paper upright, its margins the outer border,
 // so the printable area is the area the page picture covers.
 QPageLayout PrintedPageLayout(Paper paper, int outer);
-// The rectangle the page picture is stretched into on a printed page of this
-// many device pixels (the printable area).
-QRect PrintedTarget(int deviceWidth, int deviceHeight);
+// Where a page picture of `page` pixels lands on a printable area of `area`
+// device pixels: scaled uniformly to fit and centred, so a paper changed in
+// the platform dialog never distorts the photos. The print dialog and the
+// batch tool's PDF both place the page through it.
+QRectF PageTarget(QSize page, QSizeF area);
 
 } // namespace mv::print

@@ -149,7 +149,8 @@ int runPrint(Context &c, QStringList args)
         });
         if (missing)
             throw Failure(QStringLiteral("photo %1: has no stored image to print").arg(missing));
-        painter.drawImage(print::PrintedTarget(writer.width(), writer.height()), page.view());
+        painter.drawImage(print::PageTarget(QSize(page.width(), page.height()), QSizeF(writer.width(), writer.height())),
+                          page.view());
         err(QStringLiteral("print: page %1 of %2").arg(p + 1).arg(pages));
     }
     if (!painter.end())
