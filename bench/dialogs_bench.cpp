@@ -91,6 +91,7 @@ public:
     int surfaceHeight() const override { return surface.height(); }
     float displayScale() const override { return float(kW) / float(surface.width()); }
     bool testRectActive() const override { return false; }
+    bool testRectDrawn() const override { return false; }
     void DrawTestRect() override {}
     void setStatusText(const QString &) override {}
     bool isBorderless() const override { return true; }
