@@ -15,6 +15,16 @@ void Bitmap::resize(int width, int height)
     data_.assign(std::size_t(stride_) * std::size_t(height_), 0);
 }
 
+void Bitmap::reshape(int width, int height)
+{
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    stride_ = strideFor(width_);
+    const std::size_t needed = std::size_t(stride_) * std::size_t(height_);
+    if (data_.size() < needed)
+        data_.resize(needed);
+}
+
 void Bitmap::fill(uint8_t blue, uint8_t green, uint8_t red)
 {
     for (int y = 0; y < height_; ++y) {

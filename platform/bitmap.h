@@ -26,6 +26,10 @@ public:
 
     // Changes the size; the old contents are lost and every pixel is black.
     void resize(int width, int height);
+    // Changes the size for pixels that are about to be overwritten, every
+    // one: the memory is kept and nothing is cleared, so decoding picture
+    // after picture into one Bitmap costs no allocation and no zeroing.
+    void reshape(int width, int height);
     void fill(uint8_t blue, uint8_t green, uint8_t red);
 
     // A QImage that shares this Bitmap's memory (valid while the Bitmap is

@@ -566,6 +566,55 @@ QVariant Query::value(const QString &field) const
 
 QVariant Query::valueAt(int row, int index) const { return cell(row, index); }
 
+void Query::bytesOfRows(int index, const std::vector<int> &rows,
+                        const std::function<void(std::size_t i, const char *data, int size)> &sink) const
+{
+    requireOpen();
+    const Column &c = columns_[std::size_t(index)];
+    if (!c.lazyBlob) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QByteArray b = cell(rows[i], index).toByteArray();
+            sink(i, b.constData(), int(b.size()));
+        }
+        return;
+    }
+    // One statement for them all: a thousand lookups by rowid cost the
+    // engine far less than a thousand statements run one by one.
+    std::vector<std::pair<int64_t, std::size_t>> wanted(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        wanted[i] = {rowids_[std::size_t(rows[i])], i};
+    std::sort(wanted.begin(), wanted.end());
+    QString list;
+    list.reserve(int(wanted.size()) * 8);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i > 0 && wanted[i].first == wanted[i - 1].first)
+            continue;
+        if (!list.isEmpty())
+            list += QLatin1Char(',');
+        list += QString::number(wanted[i].first);
+    }
+    std::vector<bool> delivered(rows.size(), false);
+    if (!list.isEmpty()) {
+        Statement st(*connection_, QStringLiteral("select rowid, %1 from %2 where rowid in (%3)")
+                                       .arg(quoteIdent(c.name), quoteIdent(table_), list));
+        while (st.step() == SQLITE_ROW) {
+            const int64_t rowid = sqlite3_column_int64(st.get(), 0);
+            const char *data = static_cast<const char *>(sqlite3_column_blob(st.get(), 1));
+            const int size = sqlite3_column_bytes(st.get(), 1);
+            auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(rowid, std::size_t(0)));
+            for (; it != wanted.end() && it->first == rowid; ++it) {
+                delivered[it->second] = true;
+                sink(it->second, data, size);
+            }
+        }
+    }
+    // A row deleted since the snapshot was taken reads as an empty value, as
+    // it does one at a time.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!delivered[i])
+            sink(i, nullptr, 0);
+}
+
 qint64 Query::intAt(int row, int index) const
 {
     const Column &c = columns_[std::size_t(index)];

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -135,6 +136,11 @@ public:
     // Values of any row, without moving; for painting many rows.
     QVariant valueAt(int row, int index) const;
     qint64 intAt(int row, int index) const;
+    // The long binaries of one field for many rows at once, for painting a
+    // screen of thumbnails: sink(i, data, size) gets the bytes of rows[i],
+    // in the order they come from the file; data lasts only for the call.
+    void bytesOfRows(int index, const std::vector<int> &rows,
+                     const std::function<void(std::size_t i, const char *data, int size)> &sink) const;
 
     // Dynamic cursors only.
     enum class State { Browse, Edit, Insert };

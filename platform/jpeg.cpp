@@ -1,6 +1,7 @@
 #include "platform/jpeg.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,7 @@ struct Decompressor {
     ErrorManager err;
     std::vector<uint8_t> scratch; // CMYK row, or the row handed to a RowReader
     std::vector<uint8_t> rowOut;
+    bool created = false;
 
     Decompressor()
     {
@@ -76,6 +78,7 @@ struct Decompressor {
 // What one decode delivers: either a whole Bitmap or rows to a RowReader.
 struct Target {
     Bitmap *bitmap = nullptr;
+    bool reuseBitmap = false; // reshape instead of resize: no clearing
     const RowReader *reader = nullptr;
 };
 
@@ -122,7 +125,10 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     if (setjmp(d.err.jump))
         return false;
 
-    jpeg_create_decompress(&cinfo);
+    if (!d.created) {
+        jpeg_create_decompress(&cinfo);
+        d.created = true;
+    }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     // A header of a few bytes may declare billions of pixels; refusing here
@@ -149,7 +155,9 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     const bool inverted = cinfo.saw_Adobe_marker;
     if (cmyk)
         d.scratch.resize(std::size_t(width) * 4);
-    if (target.bitmap) {
+    if (target.bitmap && target.reuseBitmap) {
+        target.bitmap->reshape(width, height);
+    } else if (target.bitmap) {
         target.bitmap->resize(width, height);
     } else {
         d.rowOut.resize(std::size_t(width) * 3);
@@ -187,6 +195,10 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     }
     // Rows are missing only if libjpeg stopped delivering them, and then
     // jpeg_finish_decompress would complain of too few scanlines: abort.
+    // A reused picture still holds the previous one where no row came.
+    if (target.bitmap && target.reuseBitmap)
+        for (int r = y; r < height; ++r)
+            std::memset(target.bitmap->row(r), 0, std::size_t(target.bitmap->stride()));
     if (y < height || cinfo.output_scanline < cinfo.output_height)
         jpeg_abort_decompress(&cinfo);
     else
@@ -204,6 +216,67 @@ Bitmap decodeBitmap(const uint8_t *data, std::size_t size)
         throw Error(d.err.message);
     return out;
 }
+
+} // namespace
+
+struct Decoder::State {
+    Decompressor d;
+    Bitmap picture;
+    std::vector<uint8_t> input;
+};
+
+// libjpeg-turbo takes its fast Huffman decoder only while the input it
+// holds has room for the largest possible MCU (512 bytes a block, at most
+// 10 blocks); a thumbnail of a few kilobytes never has, and goes through the
+// slow path from its first MCU to its last. Behind the file we put what
+// libjpeg's memory source feeds it at the end of the data anyway, an EOI
+// marker over and over: libjpeg reads exactly the same bytes as before, and
+// the fast decoder runs up to the last MCUs, where it hands over to the slow
+// one as always at a marker.
+constexpr std::size_t kFastHuffmanRoom = 512 * 10;
+
+Decoder::Decoder() : state_(std::make_unique<State>()) {}
+
+Decoder::~Decoder() = default;
+
+const Bitmap &Decoder::decode(const uint8_t *data, std::size_t size)
+{
+    Decompressor &d = state_->d;
+    // After a failure libjpeg is left half way through a picture; aborting
+    // makes it ready for the next one and keeps what it holds for good.
+    if (d.created)
+        jpeg_abort_decompress(&d.cinfo);
+    static const std::array<uint8_t, kFastHuffmanRoom> eoiMarkers = [] {
+        std::array<uint8_t, kFastHuffmanRoom> a{};
+        for (std::size_t i = 0; i < a.size(); i += 2) {
+            a[i] = 0xFF;
+            a[i + 1] = JPEG_EOI;
+        }
+        return a;
+    }();
+    std::vector<uint8_t> &input = state_->input;
+    // No input at all is an error of its own ("Empty input file").
+    if (size > 0) {
+        input.resize(size + eoiMarkers.size());
+        std::memcpy(input.data(), data, size);
+        std::memcpy(input.data() + size, eoiMarkers.data(), eoiMarkers.size());
+        data = input.data();
+        size = input.size();
+    }
+    Target target;
+    target.bitmap = &state_->picture;
+    target.reuseBitmap = true;
+    if (!runDecode(d, data, size, target))
+        throw Error(d.err.message);
+    return state_->picture;
+}
+
+const Bitmap &Decoder::decode(const QByteArray &bytes)
+{
+    return decode(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+namespace {
 
 // The destination grows a malloc'd buffer held in Compressor, so that a
 // longjmp out of the middle of compression leaks nothing.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace mv::jpeg {
@@ -33,6 +34,27 @@ bool withinDecodeLimit(QSize size);
 // flat fill) and the partial picture is returned.
 Bitmap decode(const QByteArray &bytes);
 Bitmap decode(const uint8_t *data, std::size_t size);
+
+// Decodes picture after picture on one thread, each exactly as decode()
+// does, keeping libjpeg's decoder and the picture's memory from one to the
+// next: a screen of the grid is a thousand small thumbnails, and creating a
+// decoder and clearing a fresh picture for each costs as much as a fifth of
+// decoding them. One per thread; never shared between threads.
+class Decoder {
+public:
+    Decoder();
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+    // The picture is valid until the next decode (or the Decoder's end).
+    // Throws Error as decode() does; the Decoder stays usable after it.
+    const Bitmap &decode(const uint8_t *data, std::size_t size);
+    const Bitmap &decode(const QByteArray &bytes);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Decodes exactly as decode() does, but hands each output row to `sink`
 // (row index, B,G,R bytes) instead of keeping the whole picture; `wanted`

@@ -105,6 +105,53 @@ TEST(Database, CatalogueQueryOrdersByDateAndDefersThumbnails)
     EXPECT_EQ(q.intValue("id"), 3) << "a failed locate keeps the position";
 }
 
+// Many rows' long binaries at once give what reading them one at a time
+// gives, for rows asked twice, out of order, holding NULL, or deleted since
+// the snapshot, whether the field is read from the file or held in memory.
+TEST(Database, LongBinariesOfManyRowsAtOnceMatchThemOneByOne)
+{
+    Catalogue c;
+    c.list.execute("insert into ListPhoto (id, Base, Date, Albums, Themes, Rank, Text, Exif, Video, SmallPhoto) values "
+                   "(4, 1, '2006:01:01 00:00:00', 1, 1, 0, '', '', 0, x'0102030405'),"
+                   "(5, 1, '2007:01:01 00:00:00', 1, 1, 0, '', '', 0, x'')");
+    for (const char *sql : {"select id, SmallPhoto, Base from ListPhoto\nOrder by date",
+                            "select l.id, l.SmallPhoto from ListPhoto l inner join Bases b on l.base = b.id"}) {
+        SCOPED_TRACE(sql);
+        db::Query q(&c.list, CursorType::Static);
+        q.setSql(sql);
+        q.open();
+        const int n = q.recordCount();
+        ASSERT_GE(n, 4);
+        const std::vector<int> rows{n - 1, 0, 2, 0, 1, n - 2, 3};
+        std::vector<QByteArray> oneByOne;
+        for (int r : rows) {
+            q.moveTo(r);
+            oneByOne.push_back(q.bytes("SmallPhoto"));
+        }
+        std::vector<QByteArray> atOnce(rows.size());
+        std::vector<int> calls(rows.size(), 0);
+        q.bytesOfRows(q.fieldIndex("SmallPhoto"), rows, [&](std::size_t i, const char *data, int size) {
+            ASSERT_LT(i, rows.size());
+            ++calls[i];
+            atOnce[i] = QByteArray(data, size);
+        });
+        EXPECT_EQ(calls, std::vector<int>(rows.size(), 1)) << "each row exactly once";
+        EXPECT_EQ(atOnce, oneByOne);
+        EXPECT_TRUE(std::find(oneByOne.begin(), oneByOne.end(), QByteArray("\x01\x02\x03\x04\x05", 5)) !=
+                    oneByOne.end());
+
+        c.list.execute("delete from ListPhoto where id=1");
+        q.bytesOfRows(q.fieldIndex("SmallPhoto"), rows,
+                      [&](std::size_t i, const char *data, int size) { atOnce[i] = QByteArray(data, size); });
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            q.moveTo(rows[i]);
+            EXPECT_EQ(atOnce[i], q.bytes("SmallPhoto")) << "row " << rows[i] << " after a delete";
+        }
+        c.list.execute("insert into ListPhoto (id, Base, Date, Albums, Themes, Rank, Text, Exif, Video, SmallPhoto) "
+                       "values (1, 1, '2004:07:15 10:20:30', 1, 1, 2, 'blue sea', '|F2.8', 0, x'FFD8FF')");
+    }
+}
+
 TEST(Database, StaticCursorIsASnapshot)
 {
     Catalogue c;

@@ -285,3 +285,86 @@ TEST(Jpeg, APictureDeclaredLargerThanTheLimitIsRefusedBeforeAnyPixel)
         EXPECT_THROW(jpeg::decodeRows(huge, reader), jpeg::Error) << c.size;
     }
 }
+
+// One decoder taken through pictures of every kind in a row, failures among
+// them: each comes out exactly as a decode of its own, so nothing of the
+// picture before (its size, its rows, a failure half way) shows in the next.
+TEST(Jpeg, ADecoderUsedOverAndOverDecodesEachPictureAsAFreshDecode)
+{
+    const uint8_t cmyk[4] = {255, 0, 0, 255};
+    const QByteArray large = jpeg::encode(test::randomBitmap(160, 120, 1));
+    const QByteArray cut = jpeg::encode(gradient(256, 256));
+    const struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"large", large},
+        {"smaller, after a larger one", jpeg::encode(test::randomBitmap(75, 100, 2))},
+        {"not a picture", QByteArray("This is not a picture at all.\n")},
+        {"header cut short", large.left(large.size() / 20)},
+        {"after a failure", jpeg::encode(test::randomBitmap(100, 75, 3))},
+        {"CMYK", encodeCmyk(24, 16, cmyk, true)},
+        {"scan cut in the middle", cut.left(cut.size() / 2)},
+        {"wider than any before, with restart markers", jpeg::encode(test::randomBitmap(300, 20, 4), 90, 1)},
+        {"declared beyond the limit", test::withDeclaredSize(jpeg::encode(gradient(16, 16)), 65500, 65500)},
+        {"the first again", large},
+        {"empty", QByteArray()},
+    };
+    jpeg::Decoder decoder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expectedError;
+        Bitmap expected;
+        try {
+            expected = jpeg::decode(c.bytes);
+        } catch (const jpeg::Error &e) {
+            expectedError = e.what();
+        }
+        try {
+            const Bitmap &got = decoder.decode(c.bytes);
+            EXPECT_EQ(expectedError, "") << "the decoder succeeded where decode() failed";
+            EXPECT_TRUE(got == expected);
+            EXPECT_EQ(got.width(), expected.width());
+            EXPECT_EQ(got.height(), expected.height());
+        } catch (const jpeg::Error &e) {
+            EXPECT_EQ(e.what(), expectedError);
+        }
+    }
+}
+
+// Damaged thumbnails, a few bytes of their scan changed: the decoder gives
+// what a decode of its own gives, picture or error, for every one of them.
+TEST(Jpeg, ADecoderDecodesDamagedScansAsAFreshDecode)
+{
+    // A smooth picture and a noisy one: short and long scans.
+    const QByteArray goods[] = {jpeg::encode(gradient(100, 75), 90), jpeg::encode(test::randomBitmap(100, 75, 9), 90)};
+    jpeg::Decoder decoder;
+    int failures = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const QByteArray &good = goods[seed % 2];
+        const int sos = findMarker(good, 0xDA);
+        ASSERT_GT(sos, 0);
+        const int scan = sos + 2 + (uint8_t(good[sos + 2]) << 8 | uint8_t(good[sos + 3]));
+        std::srand(seed);
+        QByteArray bad = good;
+        for (int k = 0; k < 1 + int(seed % 3); ++k)
+            bad[scan + std::rand() % (bad.size() - scan - 2)] = char(std::rand() % 256);
+        if (seed % 7 == 0)
+            bad.chop(std::rand() % (bad.size() - scan));
+        std::string expectedError;
+        Bitmap expected;
+        try {
+            expected = jpeg::decode(bad);
+        } catch (const jpeg::Error &e) {
+            expectedError = e.what();
+            ++failures;
+        }
+        try {
+            EXPECT_TRUE(decoder.decode(bad) == expected) << "seed " << seed;
+            EXPECT_EQ(expectedError, "") << "seed " << seed;
+        } catch (const jpeg::Error &e) {
+            EXPECT_EQ(e.what(), expectedError) << "seed " << seed;
+        }
+    }
+    EXPECT_LT(failures, 300) << "the damage should leave most of them decodable";
+}
