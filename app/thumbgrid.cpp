@@ -251,16 +251,20 @@ void ThumbGrid::notePaintError(const std::exception &e)
     });
 }
 
-ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(const QByteArray &bytes, int cellSize)
+ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(jpeg::Decoder &decoder, const QByteArray &bytes, int cellSize)
 {
-    Bitmap picture;
+    const Bitmap *decoded = nullptr;
     try {
-        picture = jpeg::decode(bytes);
+        decoded = &decoder.decode(bytes);
     } catch (const std::exception &) {
-        picture = Bitmap();
+        decoded = nullptr;
     }
-    if (picture.isEmpty())
-        picture = pictures::noImage();
+    Bitmap fallback;
+    if (!decoded || decoded->isEmpty()) {
+        fallback = pictures::noImage();
+        decoded = &fallback;
+    }
+    const Bitmap &picture = *decoded;
     auto *d = new Decoded;
     d->w = picture.width();
     d->h = picture.height();
@@ -317,7 +321,7 @@ const ThumbGrid::Decoded *ThumbGrid::thumbnail(qint32 id)
             // met again on every repaint until the next Go!).
             notePaintError(e);
         }
-        d = decodeThumbnail(bytes, cellSize_);
+        d = decodeThumbnail(decoder_, bytes, cellSize_);
         cache_.insert(cacheKey(id), d, d->cost());
     }
     return d;
@@ -332,41 +336,93 @@ void ThumbGrid::prefetch(int firstRow, int lastRow)
         return;
     const auto &thumbs = catalog_.thumbs();
     const int n = std::min(q.recordCount(), int(thumbs.size()));
-    struct Job {
-        qint32 id;
-        QByteArray bytes;
-        Decoded *result = nullptr;
-    };
-    std::vector<Job> jobs;
+    std::vector<qint32> ids;
+    std::vector<int> rows;
     for (int k = firstRow * columns_; k < std::min(n, (lastRow + 1) * columns_); ++k) {
         const qint32 id = thumbs[std::size_t(k)].id;
         if (cache_.contains(cacheKey(id)) || !q.locate(QStringLiteral("id"), id))
             continue;
-        jobs.push_back({id, q.bytes(QStringLiteral("SmallPhoto"))});
+        ids.push_back(id);
+        rows.push_back(q.recNo());
     }
-    if (jobs.size() < 8) {
-        for (Job &j : jobs)
-        {
-            Decoded *d = decodeThumbnail(j.bytes, cellSize_);
-            cache_.insert(cacheKey(j.id), d, d->cost());
-        }
+    const int field = q.fieldIndex(QStringLiteral("SmallPhoto"));
+    if (ids.empty() || field < 0)
         return;
-    }
-    // The database stays on this thread; only the decoding is shared out.
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();)
-            jobs[i].result = decodeThumbnail(jobs[i].bytes, cellSize_);
+    struct Job {
+        QByteArray bytes;
+        Decoded *result = nullptr;
+        bool fetched = false;
     };
+    std::vector<Job> jobs(ids.size());
+    // The database stays on this thread, which reads the thumbnails while the
+    // other cores already decode the first ones; then it decodes as well.
+    // order[0 .. published) are the jobs whose bytes are there, in the order
+    // the database delivered them.
+    std::vector<std::size_t> order(jobs.size());
+    std::atomic<unsigned> published{0}; // 32 bits: waited on through a futex
+    std::atomic<std::size_t> next{0};
+    constexpr std::size_t kChunk = 8;
+    const int cellSize = cellSize_;
+    auto work = [&](jpeg::Decoder &decoder) {
+        for (;;) {
+            const std::size_t from = next.fetch_add(kChunk);
+            if (from >= jobs.size())
+                return;
+            const std::size_t to = std::min(jobs.size(), from + kChunk);
+            for (std::size_t i = from; i < to; ++i) {
+                for (unsigned p = published.load(); p <= i; p = published.load())
+                    published.wait(p);
+                Job &j = jobs[order[i]];
+                if (j.fetched)
+                    j.result = decodeThumbnail(decoder, j.bytes, cellSize);
+            }
+        }
+    };
+    const unsigned helpers =
+        jobs.size() < 8 ? 0u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < workers; ++t)
-        pool.emplace_back(work);
-    work();
+    for (unsigned t = 0; t < helpers; ++t)
+        pool.emplace_back([&work] {
+            jpeg::Decoder decoder;
+            work(decoder);
+        });
+    std::vector<bool> seen(jobs.size(), false);
+    auto publish = [&](std::size_t i) {
+        seen[i] = true;
+        order[published.load(std::memory_order_relaxed)] = i;
+        published.fetch_add(1, std::memory_order_release);
+    };
+    std::exception_ptr failure;
+    try {
+        std::size_t sinceWake = 0;
+        q.bytesOfRows(field, rows, [&](std::size_t i, const char *data, int size) {
+            if (seen[i])
+                return;
+            jobs[i].bytes = QByteArray(data, size);
+            jobs[i].fetched = true;
+            publish(i);
+            if (++sinceWake == kChunk) {
+                sinceWake = 0;
+                published.notify_all();
+            }
+        });
+    } catch (...) {
+        // What was read is decoded and kept; the rest meets the error again
+        // when its cells paint one by one.
+        failure = std::current_exception();
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (!seen[i])
+            publish(i);
+    published.notify_all();
+    work(decoder_);
     for (auto &t : pool)
         t.join();
-    for (Job &j : jobs)
-        cache_.insert(cacheKey(j.id), j.result, j.result->cost());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].result)
+            cache_.insert(cacheKey(ids[i]), jobs[i].result, jobs[i].result->cost());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ThumbGrid::DrawGrid1DrawCell(QPainter &p, int c, int r, const QRect &R)

@@ -5,6 +5,7 @@
 // decoded, scaled pictures so scrolling and repaints stay cheap.
 
 #include "catalog/catalog.h"
+#include "platform/jpeg.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>
@@ -62,7 +63,7 @@ protected:
 
 private:
     struct Decoded;
-    static Decoded *decodeThumbnail(const QByteArray &bytes, int cellSize);
+    static Decoded *decodeThumbnail(jpeg::Decoder &decoder, const QByteArray &bytes, int cellSize);
     quint64 cacheKey(qint32 id) const;
     const Decoded *thumbnail(qint32 id);
     // Decodes the missing thumbnails of these rows on all cores at once.
@@ -97,6 +98,7 @@ private:
     static void drawPicture(QPainter &p, const QRect &R, int cellSize, const QImage &img, int w, int h);
     bool drawTile(QPainter &p, int column, int row, const QRect &R);
     QCache<quint64, Decoded> cache_;
+    jpeg::Decoder decoder_; // the GUI thread's
     QTimer warmTimer_;
     bool rowDecoded(int row);
     void warmUp();

@@ -2,12 +2,14 @@
 // the query), start-up to the shown main window, and full repaints of a
 // 1920 x 1080 grid at each picture size.
 //
-//   bench_catalogue [PHOTOS=100000] [FOLDER=/tmp/marvisto-bench-N]
+//   bench_catalogue [PHOTOS=100000] [FOLDER=/tmp/marvisto-bench-N] [first]
 // The catalogue is generated once per folder and reused by later runs.
+// "first" repeats only the first paint at 40 px, for a profiler.
 
 #include "app/mainform.h"
 #include "app/thumbgrid.h"
 #include "bench/catalogue_gen.h"
+#include "platform/jpeg.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <thread>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -31,9 +35,10 @@ double cpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// The best wall time of several tries, and the processor time that try took.
+// The best wall time of several tries, and the processor time that try took;
+// on a busy machine the least processor time of any try says more.
 struct Timing {
-    double wall = 1e9, cpu = 0;
+    double wall = 1e9, cpu = 0, leastCpu = 1e9;
     template <class F> void measure(F &&f)
     {
         const double c0 = cpuMs();
@@ -41,12 +46,51 @@ struct Timing {
         t.start();
         f();
         const double w = ms(t);
+        const double c = cpuMs() - c0;
+        leastCpu = std::min(leastCpu, c);
         if (w < wall) {
             wall = w;
-            cpu = cpuMs() - c0;
+            cpu = c;
         }
     }
 };
+
+// The thumbnails of the grid's first screen, as stored.
+std::vector<QByteArray> screenThumbnails(mv::TmainForm &form, int cells)
+{
+    mv::db::Query &q = form.catalog().QVListF;
+    std::vector<int> rows;
+    for (int k = 0; k < cells && k < int(form.catalog().thumbs().size()); ++k)
+        if (q.locate(QStringLiteral("id"), form.catalog().thumbs()[std::size_t(k)].id))
+            rows.push_back(q.recNo());
+    std::vector<QByteArray> out(rows.size());
+    q.bytesOfRows(q.fieldIndex(QStringLiteral("SmallPhoto")), rows,
+                  [&](std::size_t i, const char *data, int size) { out[i] = QByteArray(data, size); });
+    return out;
+}
+
+// libjpeg alone on those thumbnails, the floor under the first paint: one
+// decoder per thread decoding half of them each, or all on one thread.
+Timing decodeAll(const std::vector<QByteArray> &thumbs, unsigned threads)
+{
+    auto part = [&](std::size_t from, std::size_t to) {
+        mv::jpeg::Decoder decoder;
+        for (std::size_t i = from; i < to; ++i)
+            decoder.decode(thumbs[i]);
+    };
+    Timing t;
+    for (int i = 0; i < 10; ++i)
+        t.measure([&] {
+            std::vector<std::thread> pool;
+            const std::size_t n = thumbs.size();
+            for (unsigned k = 1; k < threads; ++k)
+                pool.emplace_back(part, n * k / threads, n * (k + 1) / threads);
+            part(0, n / threads);
+            for (auto &th : pool)
+                th.join();
+        });
+    return t;
+}
 
 } // namespace
 
@@ -65,10 +109,11 @@ int main(int argc, char **argv)
         std::printf("  generated in %.1f s\n", ms(g) / 1000);
     }
     const QString dir = QDir(folder).absolutePath() + '/';
+    const bool firstOnly = argc > 3 && QByteArray(argv[3]) == "first";
 
     // Start-up: construct, show, open the catalogue, first paint.
     double startup = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (firstOnly ? 0 : 3); ++i) {
         QElapsedTimer t;
         t.start();
         mv::TmainForm form(dir);
@@ -110,6 +155,18 @@ int main(int argc, char **argv)
     mv::ThumbGrid *grid = form.DrawGrid1;
     grid->setFixedSize(1920 + grid->verticalScrollBar()->sizeHint().width(), 1080);
     QApplication::processEvents();
+    if (firstOnly) {
+        form.setPictureSize(40);
+        form.ActRefreshListExecute();
+        Timing first;
+        for (int i = 0; i < 200; ++i) {
+            grid->clearCache();
+            first.measure([&] { grid->viewport()->repaint(); });
+        }
+        std::printf("first paint at 40 px: best %.1f ms (cpu %.1f, least cpu %.1f)\n", first.wall, first.cpu,
+                    first.leastCpu);
+        return 0;
+    }
     // The machine is shared: each figure is the best of several tries, with
     // the processor time of all threads beside the wall time of the best.
     for (int size : {40, 60, 100}) {
@@ -141,5 +198,24 @@ int main(int argc, char **argv)
                     size, cells, first.wall, first.cpu, warm.wall, pageDown.wall, pageDown.cpu,
                     size == 40 ? ", first <= 35" : "");
     }
+
+    // The floor under the first paint at 40 px: libjpeg alone on its thumbnails.
+    form.setPictureSize(40);
+    form.ActRefreshListExecute();
+    const int cells40 = grid->columnCount() * (grid->viewport()->height() / 41 + 1);
+    const std::vector<QByteArray> thumbs = screenThumbnails(form, cells40);
+    const Timing one = decodeAll(thumbs, 1), two = decodeAll(thumbs, 2);
+    Timing fresh;
+    for (int i = 0; i < 10; ++i)
+        fresh.measure([&] {
+            for (const QByteArray &b : thumbs)
+                mv::jpeg::decode(b);
+        });
+    std::printf("floor: libjpeg alone on the %zu thumbnails of the first screen at 40 px: one core %.1f ms "
+                "(cpu %.1f, %.1f us each), two cores %.1f ms (cpu %.1f); a fresh decoder and picture each, "
+                "one core %.1f ms (cpu %.1f)\n",
+                thumbs.size(), one.wall, one.leastCpu,
+                1000 * one.leastCpu / double(std::max<std::size_t>(1, thumbs.size())), two.wall, two.leastCpu,
+                fresh.wall, fresh.leastCpu);
     return 0;
 }
