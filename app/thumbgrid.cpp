@@ -196,16 +196,21 @@ const std::vector<int> *pickMap(int w, int h, int sw, int sh)
     return &maps.emplace(key, std::move(offsets)).first->second;
 }
 
-void hline(QImage &img, int x0, int x1, int y, QRgb c)
-{
-    auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-    std::fill(row + x0, row + x1 + 1, c);
-}
+// The rows of a 32-bit QImage, found once instead of a scanLine() call (and
+// its detach check) for every row of every cell.
+struct Pixels {
+    QRgb *base;
+    qsizetype stride; // in pixels
+    explicit Pixels(QImage &img) : base(reinterpret_cast<QRgb *>(img.bits())), stride(img.bytesPerLine() / 4) {}
+    QRgb *row(int y) const { return base + y * stride; }
+};
 
-void vline(QImage &img, int x, int y0, int y1, QRgb c)
+void hline(const Pixels &img, int x0, int x1, int y, QRgb c) { std::fill(img.row(y) + x0, img.row(y) + x1 + 1, c); }
+
+void vline(const Pixels &img, int x, int y0, int y1, QRgb c)
 {
     for (int y = y0; y <= y1; ++y)
-        reinterpret_cast<QRgb *>(img.scanLine(y))[x] = c;
+        img.row(y)[x] = c;
 }
 
 } // namespace
@@ -272,20 +277,32 @@ ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(jpeg::Decoder &decoder, const QBy
     // background, in the surface's own 32-bit layout: painting a cell is then
     // one plain copy, and a selected or marked cell takes its picture from here.
     d->tile = QImage(cellSize, cellSize, QImage::Format_RGB32);
-    d->tile.fill(QColor(kBackground));
     const Placement pl = place(cellSize, d->w, d->h);
     const std::vector<int> *map = pl.dw > 0 && pl.dh > 0 ? pickMap(d->w, d->h, pl.dw, pl.dh) : nullptr;
     if (!map) {
+        d->tile.fill(QColor(kBackground));
         const QImage scaled = picture.view().scaled(std::max(1, pl.dw), std::max(1, pl.dh), Qt::IgnoreAspectRatio,
                                                     Qt::FastTransformation);
         QPainter p(&d->tile);
         drawPicture(p, QRect(0, 0, cellSize, cellSize), cellSize, scaled, d->w, d->h);
         return d;
     }
+    // The ground only around the picture, which covers the rest.
+    const Pixels tile(d->tile);
+    const QRgb ground = 0xff000000u | kBackground;
+    for (int y = 0; y < cellSize; ++y) {
+        QRgb *row = tile.row(y);
+        if (y < pl.T || y >= pl.T + pl.dh) {
+            std::fill(row, row + cellSize, ground);
+        } else {
+            std::fill(row, row + pl.L, ground);
+            std::fill(row + pl.L + pl.dw, row + cellSize, ground);
+        }
+    }
     const uint8_t *src = picture.row(0);
     const int *off = map->data();
     for (int y = 0; y < pl.dh; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(d->tile.scanLine(pl.T + y)) + pl.L;
+        QRgb *row = tile.row(pl.T + y) + pl.L;
         for (int x = 0; x < pl.dw; ++x, ++off) {
             const uint8_t *px = src + *off;
             row[x] = 0xff000000u | (QRgb(px[2]) << 16) | (QRgb(px[1]) << 8) | px[0];
@@ -293,14 +310,14 @@ ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(jpeg::Decoder &decoder, const QBy
     }
     const int L = pl.L, T = pl.T, dw = pl.dw, dh = pl.dh;
     const QRgb frame = 0xff000000u | kFrame, outer = 0xff000000u | kOuterShadow, inner = 0xff000000u | kInnerShadow;
-    hline(d->tile, L - 1, L + dw, T - 1, frame);
-    hline(d->tile, L - 1, L + dw, T + dh, frame);
-    vline(d->tile, L - 1, T - 1, T + dh, frame);
-    vline(d->tile, L + dw, T - 1, T + dh, frame);
-    hline(d->tile, L + 2, L + dw + 1, T + dh + 2, outer);
-    vline(d->tile, L + dw + 2, T + 3, T + dh + 2, outer);
-    hline(d->tile, L + 1, L + dw, T + dh + 1, inner);
-    vline(d->tile, L + dw + 1, T + 2, T + dh + 1, inner);
+    hline(tile, L - 1, L + dw, T - 1, frame);
+    hline(tile, L - 1, L + dw, T + dh, frame);
+    vline(tile, L - 1, T - 1, T + dh, frame);
+    vline(tile, L + dw, T - 1, T + dh, frame);
+    hline(tile, L + 2, L + dw + 1, T + dh + 2, outer);
+    vline(tile, L + dw + 2, T + 3, T + dh + 2, outer);
+    hline(tile, L + 1, L + dw, T + dh + 1, inner);
+    vline(tile, L + dw + 1, T + 2, T + dh + 1, inner);
     return d;
 }
 
@@ -475,7 +492,6 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
     // ones included: smooth enlarging keeps thumbnails from turning into blocks.
     p.setRenderHint(QPainter::SmoothPixmapTransform, p.device()->devicePixelRatioF() > 1.0);
     const QRect area = event->rect();
-    p.fillRect(area, QColor(kBackground));
     const int pitch = cellSize_ + 1;
     const int scroll = verticalScrollBar()->value();
     const int firstRow = std::max(0, (area.top() + scroll) / pitch);
@@ -486,17 +502,32 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
         // Only a head start: the cells below meet the error one by one.
     }
     warmTimer_.start();
-    const QColor line(160, 160, 160);
+    // The cells and the lines between them cover their block whole, so the
+    // ground is filled only beside and below it and under the cells drawn
+    // afresh: filling the whole screen first wrote most of its bytes twice.
+    const QColor ground(kBackground);
+    const QRect first = cellRect(0, firstRow), last = cellRect(columns_ - 1, lastRow);
+    const QRect block(first.topLeft(), QPoint(last.right() + 1, last.bottom() + 1));
+    if (block.right() < area.right())
+        p.fillRect(QRect(QPoint(block.right() + 1, area.top()), area.bottomRight()), ground);
+    if (block.bottom() < area.bottom())
+        p.fillRect(QRect(QPoint(area.left(), block.bottom() + 1), QPoint(block.right(), area.bottom())), ground);
+    p.setPen(QColor(160, 160, 160));
+    for (int c = 0; c < columns_; ++c) {
+        const int x = cellRect(c, firstRow).right() + 1;
+        p.drawLine(x, block.top(), x, block.bottom());
+    }
+    for (int r = firstRow; r <= lastRow; ++r)
+        p.drawLine(block.left(), cellRect(0, r).bottom() + 1, block.right(), cellRect(0, r).bottom() + 1);
     for (int r = firstRow; r <= lastRow; ++r) {
         for (int c = 0; c < columns_; ++c) {
             const QRect R = cellRect(c, r);
             if (!R.intersects(area))
                 continue;
-            p.setPen(line);
-            p.drawLine(R.right() + 1, R.top(), R.right() + 1, R.bottom() + 1);
-            p.drawLine(R.left(), R.bottom() + 1, R.right() + 1, R.bottom() + 1);
-            if (!drawTile(p, c, r, R))
+            if (!drawTile(p, c, r, R)) {
+                p.fillRect(R, ground);
                 DrawGrid1DrawCell(p, c, r, R);
+            }
             if (c == selCol_ && r == selRow_ && hasFocus()) {
                 p.setPen(QPen(Qt::black, 1, Qt::DotLine));
                 p.setBrush(Qt::NoBrush);
@@ -508,7 +539,7 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
 
 bool ThumbGrid::drawTile(QPainter &p, int c, int r, const QRect &R)
 {
-    // The area was just filled with the background, which the tile carries.
+    // The tile carries the ground around its picture: nothing is filled under it.
     const int k = c + r * columns_;
     const auto &thumbs = catalog_.thumbs();
     if (k >= catalog_.QVListF.recordCount() || k >= int(thumbs.size()) || (c == selCol_ && r == selRow_) ||

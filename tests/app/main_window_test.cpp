@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -344,6 +345,77 @@ TEST_F(MainWindow, PaintedCellsAreTheCellsDrawnFromTheThumbnails)
                 const QImage expected = referenceCell(stored[std::size_t(k)], size, (k == 3 || k == 5) ? &marked : nullptr);
                 EXPECT_TRUE(shot.copy(R) == expected) << "size " << size << ", cell " << k << ", pass " << pass;
             }
+        }
+    }
+}
+
+// The whole grid, not only its cells: the lines between the cells, the
+// empty cells after the last photo and the ground beside and below them, on
+// a screen scrolled part way; and a repaint of any part of it paints what a
+// repaint of all of it paints there.
+TEST_F(MainWindow, TheGridPaintsItsLinesAndGroundAroundTheCells)
+{
+    form->resize(420, 360); // small, so that 60 photos scroll at every size
+    QApplication::processEvents();
+    std::vector<QByteArray> stored;
+    for (int i = 1; i <= 60; ++i) {
+        addPhoto(i, QString("2004:%1:01 00:00:00").arg(i, 2, 10, QChar('0')));
+        stored.push_back(thumbnailOf(100, 75, uint8_t(i * 20)));
+    }
+    go();
+    ThumbGrid *grid = form->DrawGrid1;
+    cat().thumbs()[59].marked = true;
+    const QColor selected(ThumbGrid::kSelected), marked(ThumbGrid::kMarked);
+    const QRgb line = qRgb(160, 160, 160);
+    for (int size : {40, 100}) {
+        SCOPED_TRACE(size);
+        form->setPictureSize(size);
+        form->ActRefreshListExecute();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2 + 3);
+        const int selection = (grid->verticalScrollBar()->value() / (size + 1) + 1) * grid->columnCount() + 1;
+        ASSERT_LT(selection, 59);
+        grid->selectPosition(selection); // in view: the grid does not scroll
+        form->setFocus();                // the focus frame is no part of a cell
+        const QImage shot = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(shot.size(), QImage::Format_RGB32);
+        expected.fill(QColor(ThumbGrid::kBackground));
+        const int cols = grid->columnCount();
+        ASSERT_GT(grid->rowCount() * (size + 1), shot.height()) << "the grid must scroll for this test";
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < cols; ++c) {
+                const QRect R = grid->cellRect(c, r);
+                for (int y = R.top(); y <= R.bottom() + 1; ++y)
+                    if (expected.rect().contains(R.right() + 1, y))
+                        expected.setPixel(R.right() + 1, y, line);
+                for (int x = R.left(); x <= R.right() + 1; ++x)
+                    if (expected.rect().contains(x, R.bottom() + 1))
+                        expected.setPixel(x, R.bottom() + 1, line);
+                const int k = c + r * cols;
+                if (k < 60) {
+                    QPainter p(&expected);
+                    p.drawImage(R.topLeft(),
+                                referenceCell(stored[std::size_t(k)], size,
+                                              k == 59 ? &marked : k == selection ? &selected : nullptr));
+                }
+            }
+        EXPECT_TRUE(shot == expected);
+        const int right = cols * (size + 1);
+        ASSERT_LT(right, shot.width()) << "ground to the right of the cells";
+        for (QRect part : {QRect(size, 0, 3 * size, 2 * size), QRect(size + 1, size / 2, size + 2, size),
+                                 QRect(right - size / 2, 0, size, shot.height()),
+                                 QRect(0, shot.height() - size / 3, shot.width(), size / 3)}) {
+            part = part.intersected(shot.rect());
+            QImage piece = grid->viewport()->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+            QImage want = expected.copy(part);
+            // Qt's own lines of a selected or marked cell may move by a pixel
+            // where the edge of a repaint cuts through them: not compared.
+            for (int k : {selection, 59}) {
+                const QRect boxed = grid->cellRect(k % cols, k / cols).translated(-part.topLeft());
+                for (QImage *img : {&piece, &want})
+                    QPainter(img).fillRect(boxed, Qt::black);
+            }
+            EXPECT_TRUE(piece == want) << part.x() << "," << part.y() << " " << part.width() << "x"
+                                                      << part.height();
         }
     }
 }
