@@ -27,6 +27,9 @@ ThumbGrid::ThumbGrid(Catalog &catalog, QWidget *parent) : QAbstractScrollArea(pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    // paintEvent covers every pixel of what it repaints (cells, lines and
+    // ground), so Qt need not fill the whole screen with the palette first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
     warmTimer_.setSingleShot(true);
     warmTimer_.setInterval(0);
@@ -163,10 +166,8 @@ namespace {
 // exactly as Qt's pixel-picking scaling chooses: learnt once per pair of sizes
 // by scaling a picture whose pixels hold their own coordinates. Byte offsets
 // into a Bitmap of width w; null where the sizes are too large to learn.
-const std::vector<int> *pickMap(int w, int h, int sw, int sh)
+const std::vector<int> *learnPickMap(int w, int h, int sw, int sh)
 {
-    if (w > 4096 || h > 4096 || sw <= 0 || sh <= 0)
-        return nullptr;
     static std::mutex mutex;
     static std::map<std::array<int, 4>, std::vector<int>> maps;
     const std::lock_guard<std::mutex> lock(mutex);
@@ -194,6 +195,31 @@ const std::vector<int> *pickMap(int w, int h, int sw, int sh)
             offsets[std::size_t(y) * std::size_t(sw) + std::size_t(x)] = sy * stride + 3 * sx;
         }
     return &maps.emplace(key, std::move(offsets)).first->second;
+}
+
+const std::vector<int> *pickMap(int w, int h, int sw, int sh)
+{
+    if (w > 4096 || h > 4096 || sw <= 0 || sh <= 0)
+        return nullptr;
+    // Thumbnails come in a few sizes: each decoding thread keeps the maps it
+    // met last, so the threads do not queue for the lock a thousand times a
+    // screen. Learnt maps are never dropped, so the pointers stay valid.
+    struct Recent {
+        std::array<int, 4> key;
+        const std::vector<int> *map;
+    };
+    thread_local std::array<Recent, 4> recent{};
+    thread_local std::size_t oldest = 0;
+    const std::array<int, 4> key{w, h, sw, sh};
+    for (const Recent &r : recent)
+        if (r.map && r.key == key)
+            return r.map;
+    const std::vector<int> *map = learnPickMap(w, h, sw, sh);
+    if (map) {
+        recent[oldest] = {key, map};
+        oldest = (oldest + 1) % recent.size();
+    }
+    return map;
 }
 
 // The rows of a 32-bit QImage, found once instead of a scanLine() call (and
