@@ -28,26 +28,28 @@ namespace {
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-double cpuMs()
+double cpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // The best wall time of several tries, and the processor time that try took;
-// on a busy machine the least processor time of any try says more.
+// on a busy machine the least processor time of any try says more, and the
+// GUI thread's own share of it is the path no other core can shorten.
 struct Timing {
-    double wall = 1e9, cpu = 0, leastCpu = 1e9;
+    double wall = 1e9, cpu = 0, leastCpu = 1e9, leastGuiCpu = 1e9;
     template <class F> void measure(F &&f)
     {
-        const double c0 = cpuMs();
+        const double c0 = cpuMs(), g0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         QElapsedTimer t;
         t.start();
         f();
         const double w = ms(t);
         const double c = cpuMs() - c0;
         leastCpu = std::min(leastCpu, c);
+        leastGuiCpu = std::min(leastGuiCpu, cpuMs(CLOCK_THREAD_CPUTIME_ID) - g0);
         if (w < wall) {
             wall = w;
             cpu = c;
@@ -163,8 +165,8 @@ int main(int argc, char **argv)
             grid->clearCache();
             first.measure([&] { grid->viewport()->repaint(); });
         }
-        std::printf("first paint at 40 px: best %.1f ms (cpu %.1f, least cpu %.1f)\n", first.wall, first.cpu,
-                    first.leastCpu);
+        std::printf("first paint at 40 px: best %.1f ms (cpu %.1f); least cpu %.1f, of it the GUI thread %.1f\n",
+                    first.wall, first.cpu, first.leastCpu, first.leastGuiCpu);
         return 0;
     }
     // The machine is shared: each figure is the best of several tries, with
@@ -197,6 +199,8 @@ int main(int argc, char **argv)
                     "page down after idle %5.1f ms (cpu %5.1f)   goal <= 16%s\n",
                     size, cells, first.wall, first.cpu, warm.wall, pageDown.wall, pageDown.cpu,
                     size == 40 ? ", first <= 35" : "");
+        std::printf("%44s least cpu: first %.1f ms (GUI thread %.1f), page down %.1f ms\n", "", first.leastCpu,
+                    first.leastGuiCpu, pageDown.leastCpu);
     }
 
     // The floor under the first paint at 40 px: libjpeg alone on its thumbnails.
