@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace mv {
@@ -402,6 +403,7 @@ void ThumbGrid::prefetch(int firstRow, int lastRow)
     // order[0 .. published) are the jobs whose bytes are there, in the order
     // the database delivered them.
     std::vector<std::size_t> order(jobs.size());
+    std::vector<bool> seen(jobs.size(), false);
     std::atomic<unsigned> published{0}; // 32 bits: waited on through a futex
     std::atomic<std::size_t> next{0};
     constexpr std::size_t kChunk = 8;
@@ -424,12 +426,19 @@ void ThumbGrid::prefetch(int firstRow, int lastRow)
     const unsigned helpers =
         jobs.size() < 8 ? 0u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < helpers; ++t)
-        pool.emplace_back([&work] {
-            jpeg::Decoder decoder;
-            work(decoder);
-        });
-    std::vector<bool> seen(jobs.size(), false);
+    pool.reserve(helpers);
+    // Nothing below throws until every helper is joined; a helper that
+    // cannot start leaves its share to the others and to this thread.
+    for (unsigned t = 0; t < helpers; ++t) {
+        try {
+            pool.emplace_back([&work] {
+                jpeg::Decoder decoder;
+                work(decoder);
+            });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
     auto publish = [&](std::size_t i) {
         seen[i] = true;
         order[published.load(std::memory_order_relaxed)] = i;

@@ -1,7 +1,6 @@
 #include "platform/jpeg.h"
 
 #include <algorithm>
-#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -222,18 +221,7 @@ Bitmap decodeBitmap(const uint8_t *data, std::size_t size)
 struct Decoder::State {
     Decompressor d;
     Bitmap picture;
-    std::vector<uint8_t> input;
 };
-
-// libjpeg-turbo takes its fast Huffman decoder only while the input it
-// holds has room for the largest possible MCU (512 bytes a block, at most
-// 10 blocks); a thumbnail of a few kilobytes never has, and goes through the
-// slow path from its first MCU to its last. Behind the file we put what
-// libjpeg's memory source feeds it at the end of the data anyway, an EOI
-// marker over and over: libjpeg reads exactly the same bytes as before, and
-// the fast decoder runs up to the last MCUs, where it hands over to the slow
-// one as always at a marker.
-constexpr std::size_t kFastHuffmanRoom = 512 * 10;
 
 Decoder::Decoder() : state_(std::make_unique<State>()) {}
 
@@ -246,23 +234,6 @@ const Bitmap &Decoder::decode(const uint8_t *data, std::size_t size)
     // makes it ready for the next one and keeps what it holds for good.
     if (d.created)
         jpeg_abort_decompress(&d.cinfo);
-    static const std::array<uint8_t, kFastHuffmanRoom> eoiMarkers = [] {
-        std::array<uint8_t, kFastHuffmanRoom> a{};
-        for (std::size_t i = 0; i < a.size(); i += 2) {
-            a[i] = 0xFF;
-            a[i + 1] = JPEG_EOI;
-        }
-        return a;
-    }();
-    std::vector<uint8_t> &input = state_->input;
-    // No input at all is an error of its own ("Empty input file").
-    if (size > 0) {
-        input.resize(size + eoiMarkers.size());
-        std::memcpy(input.data(), data, size);
-        std::memcpy(input.data() + size, eoiMarkers.data(), eoiMarkers.size());
-        data = input.data();
-        size = input.size();
-    }
     Target target;
     target.bitmap = &state_->picture;
     target.reuseBitmap = true;

@@ -37,10 +37,10 @@ Bitmap decode(const uint8_t *data, std::size_t size);
 
 // Decodes picture after picture on one thread, each exactly as decode()
 // does, keeping libjpeg's decoder and the picture's memory from one to the
-// next and letting libjpeg take its fast Huffman path on short files: a
-// screen of the grid is a thousand small thumbnails, which decode() takes
-// about a third longer for (bench_catalogue's floor line). One per thread;
-// never shared between threads.
+// next: a screen of the grid is a thousand small thumbnails, and a fresh
+// decoder and a cleared picture for each cost allocations, zeroing and page
+// faults that a busy machine makes dear (bench_catalogue's floor line). One
+// per thread; never shared between threads.
 class Decoder {
 public:
     Decoder();
