@@ -303,19 +303,24 @@ ThumbGrid::Decoded *ThumbGrid::decodeThumbnail(jpeg::Decoder &decoder, const QBy
     // The whole cell as an unselected, unmarked cell paints on the grid's
     // background, in the surface's own 32-bit layout: painting a cell is then
     // one plain copy, and a selected or marked cell takes its picture from here.
-    d->tile = QImage(cellSize, cellSize, QImage::Format_RGB32);
+    // The lines come with it: drawn on their own they cost a pass down the
+    // whole screen a pixel at a time.
+    d->tile = QImage(cellSize + 1, cellSize + 1, QImage::Format_RGB32);
+    const Pixels tile(d->tile);
+    const QRgb line = 0xff000000u | kLine;
+    hline(tile, 0, cellSize, cellSize, line);
+    vline(tile, cellSize, 0, cellSize - 1, line);
     const Placement pl = place(cellSize, d->w, d->h);
     const std::vector<int> *map = pl.dw > 0 && pl.dh > 0 ? pickMap(d->w, d->h, pl.dw, pl.dh) : nullptr;
     if (!map) {
-        d->tile.fill(QColor(kBackground));
         const QImage scaled = picture.view().scaled(std::max(1, pl.dw), std::max(1, pl.dh), Qt::IgnoreAspectRatio,
                                                     Qt::FastTransformation);
         QPainter p(&d->tile);
+        p.fillRect(0, 0, cellSize, cellSize, QColor(kBackground));
         drawPicture(p, QRect(0, 0, cellSize, cellSize), cellSize, scaled, d->w, d->h);
         return d;
     }
     // The ground only around the picture, which covers the rest.
-    const Pixels tile(d->tile);
     const QRgb ground = 0xff000000u | kBackground;
     for (int y = 0; y < cellSize; ++y) {
         QRgb *row = tile.row(y);
@@ -537,9 +542,10 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
         // Only a head start: the cells below meet the error one by one.
     }
     warmTimer_.start();
-    // The cells and the lines between them cover their block whole, so the
-    // ground is filled only beside and below it and under the cells drawn
-    // afresh: filling the whole screen first wrote most of its bytes twice.
+    // Each cell with the lines on its right and below it covers the block of
+    // cells whole, so the ground is filled only beside and below the block
+    // and under the cells drawn afresh: filling the whole screen first wrote
+    // most of its bytes twice.
     const QColor ground(kBackground);
     const QRect first = cellRect(0, firstRow), last = cellRect(columns_ - 1, lastRow);
     const QRect block(first.topLeft(), QPoint(last.right() + 1, last.bottom() + 1));
@@ -547,20 +553,16 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
         p.fillRect(QRect(QPoint(block.right() + 1, area.top()), area.bottomRight()), ground);
     if (block.bottom() < area.bottom())
         p.fillRect(QRect(QPoint(area.left(), block.bottom() + 1), QPoint(block.right(), area.bottom())), ground);
-    p.setPen(QColor(160, 160, 160));
-    for (int c = 0; c < columns_; ++c) {
-        const int x = cellRect(c, firstRow).right() + 1;
-        p.drawLine(x, block.top(), x, block.bottom());
-    }
-    for (int r = firstRow; r <= lastRow; ++r)
-        p.drawLine(block.left(), cellRect(0, r).bottom() + 1, block.right(), cellRect(0, r).bottom() + 1);
     for (int r = firstRow; r <= lastRow; ++r) {
         for (int c = 0; c < columns_; ++c) {
             const QRect R = cellRect(c, r);
-            if (!R.intersects(area))
+            if (!R.adjusted(0, 0, 1, 1).intersects(area))
                 continue;
             if (!drawTile(p, c, r, R)) {
                 p.fillRect(R, ground);
+                p.setPen(QColor(kLine));
+                p.drawLine(R.right() + 1, R.top(), R.right() + 1, R.bottom() + 1);
+                p.drawLine(R.left(), R.bottom() + 1, R.right(), R.bottom() + 1);
                 DrawGrid1DrawCell(p, c, r, R);
             }
             if (c == selCol_ && r == selRow_ && hasFocus()) {
@@ -574,7 +576,8 @@ void ThumbGrid::paintEvent(QPaintEvent *event)
 
 bool ThumbGrid::drawTile(QPainter &p, int c, int r, const QRect &R)
 {
-    // The tile carries the ground around its picture: nothing is filled under it.
+    // The tile carries the ground around its picture and the lines beside
+    // it: nothing is drawn under it.
     const int k = c + r * columns_;
     const auto &thumbs = catalog_.thumbs();
     if (k >= catalog_.QVListF.recordCount() || k >= int(thumbs.size()) || (c == selCol_ && r == selRow_) ||

@@ -48,6 +48,7 @@ public:
     static constexpr QRgb kOuterShadow = qRgb(51, 51, 51);
     static constexpr QRgb kInnerShadow = qRgb(34, 34, 34);
     static constexpr QRgb kBackground = qRgb(180, 180, 180);
+    static constexpr QRgb kLine = qRgb(160, 160, 160); // between the cells
 
 signals:
     void cellSelected(int column, int row);
@@ -83,7 +84,9 @@ private:
     int selCol_ = 0;
     int selRow_ = 0;
     struct Decoded {
-        QImage tile; // the whole cell as drawn when neither selected nor marked
+        // The whole cell as drawn when neither selected nor marked, with the
+        // lines on its right and below it: side cell size + 1.
+        QImage tile;
         int w = 0, h = 0;
         int cost() const { return int(tile.sizeInBytes() / 1024) + 1; }
     };
