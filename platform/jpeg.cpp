@@ -192,12 +192,12 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
             target.reader->sink(y, out);
         ++y;
     }
-    // Rows are missing only if libjpeg stopped delivering them, and then
-    // jpeg_finish_decompress would complain of too few scanlines: abort.
     // A reused picture still holds the previous one where no row came.
     if (target.bitmap && target.reuseBitmap)
         for (int r = y; r < height; ++r)
             std::memset(target.bitmap->row(r), 0, std::size_t(target.bitmap->stride()));
+    // Rows are missing only if libjpeg stopped delivering them, and then
+    // jpeg_finish_decompress would complain of too few scanlines: abort.
     if (y < height || cinfo.output_scanline < cinfo.output_height)
         jpeg_abort_decompress(&cinfo);
     else
