@@ -77,7 +77,7 @@ struct Decompressor {
 // What one decode delivers: either a whole Bitmap or rows to a RowReader.
 struct Target {
     Bitmap *bitmap = nullptr;
-    bool reuseBitmap = false; // reshape instead of resize: no clearing
+    bool reuseBitmap = false; // kept when the size stays, and never cleared
     const RowReader *reader = nullptr;
 };
 
@@ -155,7 +155,8 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     if (cmyk)
         d.scratch.resize(std::size_t(width) * 4);
     if (target.bitmap && target.reuseBitmap) {
-        target.bitmap->reshape(width, height);
+        if (target.bitmap->width() != width || target.bitmap->height() != height)
+            *target.bitmap = Bitmap::forOverwrite(width, height);
     } else if (target.bitmap) {
         target.bitmap->resize(width, height);
     } else {
@@ -182,13 +183,17 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
             y += int(skipped);
             continue;
         }
-        uint8_t *out = target.bitmap ? target.bitmap->row(y) : d.rowOut.data();
+        uint8_t *out = target.bitmap ? target.bitmap->row(y) : nullptr;
+        if (!out && target.reader->into)
+            out = target.reader->into(y);
+        if (!out)
+            out = d.rowOut.data();
         JSAMPROW row = cmyk ? d.scratch.data() : out;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break; // suspending source; the memory source never suspends
         if (cmyk)
             cmykToBgr(d.scratch.data(), out, width, inverted);
-        if (target.reader && wanted)
+        if (target.reader && wanted && target.reader->sink)
             target.reader->sink(y, out);
         ++y;
     }
