@@ -361,24 +361,34 @@ void PhotoOperations::ActExportPhotoExecute()
 
 bool PhotoOperations::ExportOnePhoto(const QString &fileName, qint64 id)
 {
+    const std::optional<QByteArray> bytes = exportImage(id);
+    if (!bytes)
+        return false;
+    // A failed write leaves the previous file of that name as it was.
+    files::writeWhole(fileName, *bytes);
+    return true;
+}
+
+std::optional<QByteArray> PhotoOperations::exportImage(qint64 id, db::Connections *kept)
+{
     db::Query where(&catalog_.ADOConnection1, db::CursorType::Static);
     where.setSql(sql::fileOf(id));
     where.open();
     if (where.eof())
-        return false;
-    db::Connection base(db::connectionText(where.text(QStringLiteral("File"))));
-    base.open();
-    db::Query image(&base, db::CursorType::Static);
+        return std::nullopt;
+    const QString file = where.text(QStringLiteral("File"));
+    db::Connection own(db::connectionText(file));
+    if (!kept)
+        own.open();
+    db::Query image(kept ? &kept->open(file) : &own, db::CursorType::Static);
     image.setSql(sql::photo(id));
     image.open();
     if (image.eof())
-        return false;
-    const QByteArray bytes = image.bytes(QStringLiteral("Photo"));
+        return std::nullopt;
+    QByteArray bytes = image.longBytes(QStringLiteral("Photo"));
     // Reading the header is what refuses a stored value that is no JPEG.
     jpeg::readSize(bytes);
-    // A failed write leaves the previous file of that name as it was.
-    files::writeWhole(fileName, bytes);
-    return true;
+    return bytes;
 }
 
 } // namespace mv

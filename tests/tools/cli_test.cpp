@@ -503,6 +503,34 @@ TEST(Cli, ExportWritesTheStoredBytesNamedByPosition)
     EXPECT_TRUE(bad.err.startsWith("marvisto-cli: photo 1: ") && bad.err.contains("missing/dir/P0.jpg")) << bad.err.toStdString();
 }
 
+// A write that fails in the middle of a batch: the files before and after it
+// are whole, the failed one keeps its previous content, nothing is left
+// beside them, and every line comes in the order of the photos.
+TEST(Cli, ExportGoesOnAfterAFailedWriteAndLeavesNoPartialFile)
+{
+    Catalogue cat;
+    const QByteArray big = photo(480, 320, 11);
+    ASSERT_GT(big.size(), 64 * 1024);
+    {
+        test::ScriptedUi ui;
+        StoreImage(cat.base(1), 2, big);
+    }
+    const QString stem = cat.folder.file("out/P");
+    QDir().mkpath(cat.folder.file("out"));
+    test::writeFile(stem + "1.jpg", "old");
+    const Outcome r = cli(cat.args({"export", "--stem", stem, "1", "2", "4", "1"}), 32 * 1024);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "1\t" + stem + "0.jpg\n4\t" + stem + "2.jpg\n1\t" + stem + "3.jpg\n");
+    EXPECT_TRUE(r.err.startsWith("marvisto-cli: photo 2: Cannot write file \"" + stem + "1.jpg\"") && r.err.count('\n') == 1)
+        << r.err.toStdString();
+    EXPECT_EQ(test::readFile(stem + "0.jpg"), cat.images[1]);
+    EXPECT_EQ(test::readFile(stem + "1.jpg"), "old");
+    EXPECT_EQ(test::readFile(stem + "2.jpg"), cat.images[4]);
+    EXPECT_EQ(test::readFile(stem + "3.jpg"), cat.images[1]);
+    EXPECT_EQ(QDir(cat.folder.file("out")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"P0.jpg", "P1.jpg", "P2.jpg", "P3.jpg"}));
+}
+
 TEST(Cli, DiscsListsTheFilesThePhotosNeed)
 {
     Catalogue cat;
