@@ -207,10 +207,13 @@ int runExport(Context &c, QStringList args)
             std::optional<QByteArray> bytes = ops.exportImage(id, &kept);
             if (!bytes)
                 return [] { return false; };
-            writing = std::async(std::launch::async, [before = writing, name, bytes = std::move(*bytes)] {
-                          if (before.valid())
-                              before.wait();
-                          files::writeWhole(name, bytes);
+            // The task lets go of the photo and of the file before it once
+            // written: what it captured lives as long as its future, and
+            // every future holds the one before.
+            writing = std::async(std::launch::async, [before = writing, name, bytes = std::move(*bytes)]() mutable {
+                          if (const std::shared_future<void> previous = std::exchange(before, {}); previous.valid())
+                              previous.wait();
+                          files::writeWhole(name, std::exchange(bytes, {}));
                       }).share();
             return [written = writing, id, name] {
                 written.get();
