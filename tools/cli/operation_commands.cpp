@@ -192,9 +192,10 @@ int runExport(Context &c, QStringList args)
     const std::vector<BaseFile> bases = registeredBases(cat);
     PhotoOperations ops(cat);
     db::Connections kept;
-    // The files are written one after another, each whole, flushed and in
-    // place before its line; the next photo is read meanwhile.
-    std::shared_future<void> writing;
+    // Each file is written beside its name while the file before is flushed
+    // and put in place; the files are put in place one after another, each
+    // flushed before its line.
+    std::shared_future<void> finishing;
     return eachPhoto(
         cat, ids,
         [&](std::size_t k, qint64 id) -> Rest {
@@ -204,19 +205,20 @@ int runExport(Context &c, QStringList args)
             const BaseFile *b = findBase(bases, cat.QEListF.intValue(QStringLiteral("Base")));
             if (b && !b->present && !cat.QEListF.boolValue(QStringLiteral("Video")))
                 throw Failure(missingDisc(*b));
-            std::optional<QByteArray> bytes = ops.exportImage(id, &kept);
+            const std::optional<QByteArray> bytes = ops.exportImage(id, &kept);
             if (!bytes)
                 return [] { return false; };
-            // The task lets go of the photo and of the file before it once
-            // written: what it captured lives as long as its future, and
-            // every future holds the one before.
-            writing = std::async(std::launch::async, [before = writing, name, bytes = std::move(*bytes)]() mutable {
-                          if (const std::shared_future<void> previous = std::exchange(before, {}); previous.valid())
-                              previous.wait();
-                          files::writeWhole(name, std::exchange(bytes, {}));
-                      }).share();
-            return [written = writing, id, name] {
-                written.get();
+            auto file = std::make_unique<files::WholeFile>(name, *bytes);
+            // The task lets go of the file before it once that is done: what
+            // it captured lives as long as its future, and each future holds
+            // the one before.
+            finishing = std::async(std::launch::async, [before = finishing, file = std::move(file)]() mutable {
+                            if (const std::shared_future<void> previous = std::exchange(before, {}); previous.valid())
+                                previous.wait();
+                            file->finish();
+                        }).share();
+            return [finished = finishing, id, name] {
+                finished.get();
                 out(QStringLiteral("%1\t%2").arg(id).arg(name));
                 return true;
             };
