@@ -147,7 +147,7 @@ int main(int argc, char **argv)
         [&] {
             cv::warpAffine(msrc, mdst, m, msrc.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar());
         });
-        rows.push_back({"RotateByAngle", ours, cv, 2.0, "cv::warpAffine nearest"});
+        rows.push_back({"RotateByAngle", ours, cv, 1.0, "cv::warpAffine nearest"});
         // The formula itself, for scale: one row band of the plain version.
         const int band = 200;
         double formula = bestMs(1, [&] {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # fuzz/run.sh [SECONDS] [TARGET...]
 # Builds the fuzz targets with clang (libFuzzer, ASan+UBSan) in build-fuzz/
-# and runs each TARGET (exif jpeg thumbnail import; default all, one after
+# and runs each TARGET (exif jpeg thumbnail import bands; default all, one after
 # the other) for SECONDS (default 60), starting from the seeds in fuzz/seeds/.
 # New inputs go to build-fuzz/corpus/TARGET/, anything found to
 # build-fuzz/findings/. Non-zero when a target finds something.
 # The seeds: small pictures written by libjpeg in each sampling layout, with
-# restart markers, progressive, grey and CMYK; two-sof.jpg and two-sos.jpg, a
+# restart markers (rows-*.jpg: one row of MCUs per interval, so the banded
+# decode cuts them), progressive, grey and CMYK; two-sof.jpg and two-sos.jpg, a
 # picture followed by a second frame or scan header; and three camera files
 # from tests/data/camera/ (sources in its SOURCES.tsv) for the EXIF reader.
 set -euo pipefail
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(exif jpeg thumbnail import)
+[ ${#targets[@]} -gt 0 ] || targets=(exif jpeg thumbnail import bands)
 
 MARVISTO_FUZZ=1 MARVISTO_INSTALL_ONLY=1 ./build.sh
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \

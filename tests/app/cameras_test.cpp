@@ -13,9 +13,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace mv;
 
@@ -34,26 +32,6 @@ void importThroughTheDialog(test::WiredProgram &program, const QStringList &chos
     });
     program.trigger(program.form().ActImportPhoto);
     EXPECT_TRUE(program.stepsDone());
-}
-
-// A 1-second 160 x 120 video in `muxer`'s container; the muxer writes the
-// time it ran as the recording date. False with the reason when GStreamer
-// cannot make it.
-bool makeVideo(const QString &path, const QString &muxer, QString *why)
-{
-    const QString gst = QStandardPaths::findExecutable("gst-launch-1.0");
-    if (gst.isEmpty()) {
-        *why = "gst-launch-1.0 is not installed (Debian: gstreamer1.0-tools)";
-        return false;
-    }
-    QProcess p;
-    p.start(gst, {"-q", "videotestsrc", "num-buffers=20", "!", "video/x-raw,width=160,height=120,framerate=20/1", "!",
-                  "avenc_mpeg4", "!", muxer, "!", "filesink", "location=" + path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        *why = "GStreamer cannot make the " + muxer + " file: " + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
 }
 
 QAction *menuAction(test::WiredProgram &program, const QString &menu, const QString &text)
@@ -129,19 +107,18 @@ TEST(WiredCameras, Mp4AndMovVideosAreImportedWithTheirRecordingDate)
     test::WiredProgram program;
     const QDateTime start = QDateTime::currentDateTime().addSecs(-2);
     const QString mp4 = program.files.path() + "/phone.mp4", mov = program.files.path() + "/camera.MOV";
+    // The muxers write the time they ran as the recording date.
     QString why;
-    if (!makeVideo(mp4, "mp4mux", &why) || !makeVideo(mov, "qtmux", &why))
+    if (!test::makeVideo(mp4, {"avenc_mpeg4", "mp4mux", false, 20}, &why) ||
+        !test::makeVideo(mov, {"avenc_mpeg4", "qtmux", false, 20}, &why))
         GTEST_SKIP() << why.toStdString();
     const QDateTime end = QDateTime::currentDateTime().addSecs(2);
     const QString plain = program.files.path() + "/untagged.mkv";
     ASSERT_TRUE(test::writeFile(plain, "not a real video"));
     // Copied off a card years later: the file times say nothing of the recording.
     const QDateTime copied(QDate(2001, 2, 3), QTime(4, 5, 6));
-    for (const QString &f : {mp4, mov, plain}) {
-        QFile file(f);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(copied, QFileDevice::FileModificationTime));
-    }
+    for (const QString &f : {mp4, mov, plain})
+        ASSERT_TRUE(test::setFileTime(f, copied));
     importThroughTheDialog(program, {mp4, mov, plain});
 
     const auto entries = program.entries();

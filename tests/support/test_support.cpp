@@ -3,8 +3,11 @@
 #include "platform/database.h"
 #include "platform/jpeg.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <QFileInfo>
@@ -293,6 +296,35 @@ QString uprightQuadrants(int orientation)
 {
     static const char *const table[] = {"RGBW", "RGBW", "GRWB", "WBGR", "BWRG", "RBGW", "BRWG", "WGBR", "GWRB"};
     return QString::fromLatin1(orientation >= 1 && orientation <= 8 ? table[orientation] : table[0]);
+}
+
+bool makeVideo(const QString &path, const VideoRecipe &recipe, QString *why)
+{
+    const QString gst = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    if (gst.isEmpty()) {
+        *why = QStringLiteral("gst-launch-1.0 is not installed (Debian: gstreamer1.0-tools)");
+        return false;
+    }
+    QStringList args{"-q", "videotestsrc", "num-buffers=" + QString::number(recipe.frames), "!",
+                     "video/x-raw,width=160,height=120,framerate=20/1", "!", recipe.encoder, "!", recipe.muxer, "name=m",
+                     "!", "filesink", "location=" + path};
+    if (recipe.sound)
+        args << "audiotestsrc" << "num-buffers=" + QString::number(recipe.frames / 2) << "!"
+             << "audio/x-raw,rate=22050,channels=1,format=S16LE" << "!" << "m.";
+    QProcess p;
+    p.start(gst, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *why = "GStreamer cannot make a video with " + recipe.encoder + " and " + recipe.muxer + ": " +
+               QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+bool setFileTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 } // namespace mv::test

@@ -4,6 +4,7 @@
 #include "platform/bitmap.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <map>
@@ -91,5 +92,17 @@ QString quadrantColours(const Bitmap &picture);
 // What quadrantColours gives for quadrantsJpeg(orientation) shown upright,
 // worked out by hand from where each tag puts the stored row 0 and column 0.
 QString uprightQuadrants(int orientation);
+
+// A 160 x 120 video made by GStreamer's command line: `frames` frames at 20
+// a second through `encoder` into `muxer`, with a tone when `sound`. False
+// with the reason when GStreamer cannot make it; the test then skips.
+struct VideoRecipe {
+    QString encoder = QStringLiteral("avenc_mpeg4"), muxer = QStringLiteral("mp4mux");
+    bool sound = false;
+    int frames = 40;
+};
+bool makeVideo(const QString &path, const VideoRecipe &recipe, QString *why);
+// Sets a file's modification time, as a copy off a card years later has it.
+bool setFileTime(const QString &path, const QDateTime &time);
 
 } // namespace mv::test

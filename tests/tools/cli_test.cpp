@@ -331,6 +331,39 @@ TEST(Cli, ImportFromFilesAndFromAPhotoBaseFile)
     EXPECT_EQ(r.out, "");
 }
 
+// The batch tool dates videos as the import dialog does: by the recording
+// date the container holds, else by the file time.
+TEST(Cli, ImportDatesVideosByTheirRecordingDate)
+{
+    test::ProgramFolder folder;
+    const QString mp4 = folder.file("phone.mp4"), plain = folder.file("untagged.mkv");
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-2);
+    // The muxer writes the time it ran as the recording date.
+    QString why;
+    if (!test::makeVideo(mp4, {"avenc_mpeg4", "mp4mux", false, 20}, &why))
+        GTEST_SKIP() << why.toStdString();
+    const QDateTime end = QDateTime::currentDateTime().addSecs(2);
+    ASSERT_TRUE(test::writeFile(plain, "not a real video"));
+    const QDateTime copied(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const QString &f : {mp4, plain})
+        ASSERT_TRUE(test::setFileTime(f, copied));
+
+    const Outcome r = cli({"--folder", folder.path(), "import", mp4, plain});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "1\t" + mp4 + "\n2\t" + plain + "\n");
+    test::ScriptedUi ui;
+    db::Connection c(db::connectionText(folder.file("PhotoList.mdb")));
+    c.open();
+    db::Query q(&c);
+    q.setSql("select Date from ListPhoto order by id");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    const QDateTime recorded = QDateTime::fromString(q.valueAt(0, 0).toString(), "yyyy:MM:dd hh:mm:ss");
+    EXPECT_TRUE(recorded >= start.addMSecs(-start.time().msec()) && recorded <= end)
+        << q.valueAt(0, 0).toString().toStdString() << " is not the time the file was made";
+    EXPECT_EQ(q.valueAt(1, 0).toString(), "2001:02:03 04:05:06") << "no recording date: the file time";
+}
+
 TEST(Cli, ImportRefusalsAndAMissingDiscAreErrors)
 {
     test::ProgramFolder folder;

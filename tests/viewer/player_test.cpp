@@ -8,8 +8,6 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -17,33 +15,6 @@
 #include <memory>
 
 using namespace mv;
-
-namespace {
-
-// Makes a 2-second 160 x 120 video; the encoder, container and sound are
-// chosen per case.
-bool makeVideo(const QString &path, const QString &encoder, const QString &muxer, bool sound, QString *why)
-{
-    const QString gst = QStandardPaths::findExecutable("gst-launch-1.0");
-    if (gst.isEmpty()) {
-        *why = "gst-launch-1.0 is not installed (Debian: gstreamer1.0-tools)";
-        return false;
-    }
-    QStringList args{"-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
-                     "!", encoder, "!", muxer, "name=m", "!", "filesink", "location=" + path};
-    if (sound)
-        args << "audiotestsrc" << "num-buffers=20" << "!" << "audio/x-raw,rate=22050,channels=1,format=S16LE" << "!"
-             << "m.";
-    QProcess p;
-    p.start(gst, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        *why = "GStreamer cannot encode with " + encoder + ": " + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 // AVI as ever, and MP4 and MOV as phones and cameras record today.
 TEST(Player, PlaysVideoFilesSizedFromTheVideoAndClosesAtTheEnd)
@@ -63,7 +34,7 @@ TEST(Player, PlaysVideoFilesSizedFromTheVideoAndClosesAtTheEnd)
     for (const Case &c : cases) {
         const QString path = dir.filePath(c.name);
         QString why;
-        if (!makeVideo(path, c.encoder, c.muxer, c.sound, &why))
+        if (!test::makeVideo(path, {c.encoder, c.muxer, c.sound}, &why))
             GTEST_SKIP() << why.toStdString();
         test::ScriptedUi ui;
         TFormPlayer player;
@@ -126,7 +97,7 @@ TEST(Player, SoundFollowsTheMachineAndThePlayerGoesWhilePlaying)
     QTemporaryDir dir;
     const QString path = dir.filePath("sound.avi");
     QString why;
-    if (!makeVideo(path, "jpegenc", "avimux", true, &why))
+    if (!test::makeVideo(path, {"jpegenc", "avimux", true}, &why))
         GTEST_SKIP() << why.toStdString();
     test::ScriptedUi ui;
     auto player = std::make_unique<TFormPlayer>();

@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "import/import_pipeline.h"
+#include "import/video_date.h"
 #include "platform/files.h"
 
 #include <QFileInfo>
@@ -64,6 +65,7 @@ int runImport(Context &c, QStringList args)
             err(QStringLiteral("import: file %1 of %2").arg(file).arg(files));
     };
     callbacks.recorded = [](qint64 id, const QString &file) { out(QStringLiteral("%1\t%2").arg(id).arg(file)); };
+    callbacks.videoDate = VideoRecordingDate;
     ImportPipeline pipeline(cat, callbacks);
     const ImportEnd end = pipeline.run(chosen, fromBase ? ImportSource::PhotoBase : ImportSource::Files, indexOnly);
     return end == ImportEnd::Completed ? 0 : 1;
@@ -79,7 +81,8 @@ std::vector<Command> importCommands()
          ".m4v, .mkv, .webm, .mts, .m2ts, .3gp, .mpg) from files, or every photo of another PhotoBase file; any\n"
          "other file is refused with a message (exit 1) and the others are imported. --base, --album and\n"
          "--theme pick the target PhotoBase file, album and theme by id; without them the lowest-id row of each\n"
-         "list is used. One line per record on stdout: id, tab, file. Progress on stderr.",
+         "list is used. A video is dated by the recording date its container holds, else by its file time.\n"
+         "One line per record on stdout: id, tab, file. Progress on stderr.",
          runImport},
     };
 }
