@@ -371,23 +371,10 @@ bool PhotoOperations::ExportOnePhoto(const QString &fileName, qint64 id)
 
 std::optional<QByteArray> PhotoOperations::exportImage(qint64 id, db::Connections *kept)
 {
-    db::Query where(&catalog_.ADOConnection1, db::CursorType::Static);
-    where.setSql(sql::fileOf(id));
-    where.open();
-    if (where.eof())
-        return std::nullopt;
-    const QString file = where.text(QStringLiteral("File"));
-    db::Connection own(db::connectionText(file));
-    if (!kept)
-        own.open();
-    db::Query image(kept ? &kept->open(file) : &own, db::CursorType::Static);
-    image.setSql(sql::photo(id));
-    image.open();
-    if (image.eof())
-        return std::nullopt;
-    QByteArray bytes = image.longBytes(QStringLiteral("Photo"));
+    std::optional<QByteArray> bytes = StoredImage(catalog_.ADOConnection1, id, kept);
     // Reading the header is what refuses a stored value that is no JPEG.
-    jpeg::readSize(bytes);
+    if (bytes)
+        jpeg::readSize(*bytes);
     return bytes;
 }
 

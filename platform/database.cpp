@@ -362,8 +362,13 @@ Connection &Connections::open(const QString &path)
     const bool there = identify(path, device, inode);
     if (const auto it = kept_.find(path); it != kept_.end()) {
         const Kept &k = **it;
-        if (there && k.device == device && k.inode == inode && k.connection.isOpen())
+        if (there && k.device == device && k.inode == inode && k.connection.isOpen()) {
+            // Without this the connection would hold the pages of every
+            // photo read so far, up to its cache size; a batch reads each
+            // photo once, as a connection of its own per photo did.
+            sqlite3_db_release_memory(k.connection.handle());
             return (*it)->connection;
+        }
         kept_.erase(it);
     }
     auto k = std::make_shared<Kept>();

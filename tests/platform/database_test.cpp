@@ -231,14 +231,8 @@ TEST(Database, LongBytesAreTheStoredValue)
     QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char((i * 131) % 251);
-    db::Query put(&c.base, CursorType::Dynamic);
-    put.setSql("select * from Photos");
-    put.open();
-    put.append();
-    put.setValue("Id", 7);
-    put.setValue("Photo", big);
-    put.post();
-    c.base.execute("insert into Photos (Id, Photo) values (8, x''), (9, NULL), (10, 'text')");
+    c.base.execute("insert into Photos (Id, Photo) values (7, x'" + QString::fromLatin1(big.toHex()) +
+                   "'), (8, x''), (9, NULL), (10, 'text')");
     struct Case {
         int id;
         QVariant stored;
