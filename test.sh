@@ -10,9 +10,13 @@ if [ "${1:-}" = --sanitize ]; then
   shift
   MARVISTO_TESTS=1 MARVISTO_INSTALL_ONLY=1 ./build.sh
   # Leaks of the media stack and Qt's plugins are listed, each with its
-  # reason, in tests/sanitizer.supp; ours are never suppressed. Set before
-  # the build too: listing the tests runs each test program once.
-  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+  # reason, in tests/sanitizer.supp; ours are never suppressed. Whole stacks
+  # (fast_unwind_on_malloc=0: the system libraries keep no frame pointers)
+  # let those entries name the library call, not a whole library. No
+  # strict_string_checks: it flags libxkbcommon's lawful strndup of an
+  # unterminated buffer (the X11 keyboard set-up under Xvfb). Set before the
+  # build too: listing the tests runs each test program once.
+  export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVISTO_TESTS=ON \

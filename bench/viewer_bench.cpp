@@ -5,6 +5,9 @@
 //   open of a photo with restart markers                     vs  one decode of that file
 //   a repaint of the surface at fit level                      vs  16 ms
 //   the save (encode, thumbnail, both posts)                   vs  one libjpeg encode
+// and, for the open of a photo with restart markers, what no decode on this
+// machine goes below: entropy decoding alone of that file, a copy of the
+// picture's bytes into fresh and into touched memory.
 //
 //   bench_viewer [ROUNDS=3]
 // Figures are medians over the rounds.
@@ -22,7 +25,12 @@
 #include <algorithm>
 #include <time.h>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 using namespace mv;
 using bench::Grid;
@@ -38,6 +46,14 @@ double threadCpuMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Processor time of all threads: with the decoding threads' share.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -65,6 +81,32 @@ Bitmap photo(int w, int h, unsigned seed)
         }
     }
     return b;
+}
+
+// The Huffman decoding of every block and nothing after it: libjpeg-turbo
+// skips whole rows of MCUs by entropy decoding alone (no dequantising,
+// inverse DCT, upsampling or colour conversion, no output). The last row is
+// decoded in full. The file is this benchmark's own, so libjpeg's default
+// error handling is enough.
+double entropyDecodeMs(const QByteArray &bytes)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    QElapsedTimer t;
+    t.start();
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> row(std::size_t(cinfo.output_width) * 3);
+    JSAMPROW rows = row.data();
+    jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
+    jpeg_read_scanlines(&cinfo, &rows, 1);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return ms(t);
 }
 
 } // namespace
@@ -115,8 +157,12 @@ int main(int argc, char **argv)
     store(restartId, restartJpeg);
     std::printf("photo %d x %d, JPEG %.1f MB\n", W, H, jpegs[0].size() / 1e6);
 
-    std::vector<double> decodeCpu, dwellStepCpu;
+    std::vector<double> decodeCpu, dwellStepCpu, restartDecodeCpu, restartOpenCpu, restartOpenAllCpu;
     std::vector<double> decode, open, step, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
+    std::vector<double> entropy, freshCopy, warmCopy;
+    const std::size_t pictureBytes = std::size_t(Bitmap::strideFor(W)) * H;
+    const std::vector<uint8_t> copySource(pictureBytes, 7);
+    std::vector<uint8_t> warm(pictureBytes, 0);
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         double c0 = threadCpuMs();
@@ -172,22 +218,39 @@ int main(int argc, char **argv)
         v.close();
         QCoreApplication::processEvents();
 
+        c0 = threadCpuMs();
         t.restart();
         decoded = jpeg::decode(restartJpeg);
         restartDecode.push_back(ms(t));
+        restartDecodeCpu.push_back(threadCpuMs() - c0);
         decoded = Bitmap();
         {
             TFormImage r(cat, grid);
             r.mouseState = PointerState::Opening;
             r.photoId = restartId;
             r.resize(1920, 1080);
+            c0 = threadCpuMs();
+            const double all0 = processCpuMs();
             t.restart();
             r.show();
             QCoreApplication::processEvents();
             restartOpen.push_back(ms(t));
+            restartOpenCpu.push_back(threadCpuMs() - c0);
+            restartOpenAllCpu.push_back(processCpuMs() - all0);
             r.close();
             QCoreApplication::processEvents();
         }
+
+        entropy.push_back(entropyDecodeMs(restartJpeg));
+        t.restart();
+        {
+            const auto fresh = std::make_unique_for_overwrite<uint8_t[]>(pictureBytes);
+            std::memcpy(fresh.get(), copySource.data(), pictureBytes);
+            freshCopy.push_back(ms(t));
+        }
+        t.restart();
+        std::memcpy(warm.data(), copySource.data(), pictureBytes);
+        warmCopy.push_back(ms(t));
 
         // What the database alone costs for the same bytes.
         t.restart();
@@ -210,6 +273,15 @@ int main(int argc, char **argv)
                 median(dwellStepCpu), median(decodeCpu), median(dwellStepCpu) / median(decodeCpu));
     std::printf("libjpeg decode, restart markers %8.1f ms\n", rd);
     std::printf("open, restart markers   %8.1f ms   %.2f x its decode (goal 0.60)\n", ro, ro / rd);
+    // On an idle machine the open lasts about as long as the viewer's thread
+    // works (the other band ends no later); this holds when others load it.
+    std::printf("  processor time: open, restart markers: viewer's thread %.1f ms, all threads %.1f ms; its decode "
+                "%.1f ms; viewer's thread %.2f x decode\n",
+                median(restartOpenCpu), median(restartOpenAllCpu), median(restartDecodeCpu),
+                median(restartOpenCpu) / median(restartDecodeCpu));
+    std::printf("  floor: entropy decoding alone %.1f ms (%.2f x its decode); copy of %.0f MB into fresh memory "
+                "%.1f ms, into touched memory %.1f ms\n",
+                median(entropy), median(entropy) / rd, pictureBytes / 1e6, median(freshCopy), median(warmCopy));
     std::printf("repaint at fit level    %8.2f ms   (limit 16 ms)\n", pa);
     std::printf("libjpeg encode q90      %8.1f ms\n", en);
     std::printf("save                    %8.1f ms   %.2f x encode (limit 1.50)\n", sv, sv / en);

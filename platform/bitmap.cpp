@@ -2,17 +2,91 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mv {
 
+namespace {
+
+std::size_t bytesFor(int stride, int height) { return std::size_t(stride) * std::size_t(height); }
+
+} // namespace
+
 Bitmap::Bitmap(int width, int height) { resize(width, height); }
+
+Bitmap::Bitmap(const Bitmap &other) : width_(other.width_), height_(other.height_), stride_(other.stride_)
+{
+    const std::size_t n = bytesFor(stride_, height_);
+    if (n) {
+        data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+        std::memcpy(data_.get(), other.data_.get(), n);
+    }
+}
+
+Bitmap &Bitmap::operator=(const Bitmap &other)
+{
+    if (this == &other)
+        return *this;
+    const std::size_t n = bytesFor(other.stride_, other.height_);
+    if (n != bytesFor(stride_, height_) || !data_) {
+        data_.reset(); // never three photo-sized rasters at once
+        width_ = height_ = stride_ = 0;
+        if (n)
+            data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+    }
+    width_ = other.width_;
+    height_ = other.height_;
+    stride_ = other.stride_;
+    if (n)
+        std::memcpy(data_.get(), other.data_.get(), n);
+    return *this;
+}
+
+// A moved-from Bitmap is empty, not a size without pixels.
+Bitmap::Bitmap(Bitmap &&other) noexcept
+    : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      stride_(std::exchange(other.stride_, 0)), data_(std::move(other.data_))
+{
+}
+
+Bitmap &Bitmap::operator=(Bitmap &&other) noexcept
+{
+    if (this != &other) {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        stride_ = std::exchange(other.stride_, 0);
+        data_ = std::move(other.data_);
+    }
+    return *this;
+}
+
+Bitmap Bitmap::forOverwrite(int width, int height)
+{
+    Bitmap b;
+    b.width_ = std::max(0, width);
+    b.height_ = std::max(0, height);
+    b.stride_ = strideFor(b.width_);
+    const std::size_t n = bytesFor(b.stride_, b.height_);
+    if (n)
+        b.data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+    return b;
+}
 
 void Bitmap::resize(int width, int height)
 {
-    width_ = std::max(0, width);
-    height_ = std::max(0, height);
-    stride_ = strideFor(width_);
-    data_.assign(std::size_t(stride_) * std::size_t(height_), 0);
+    const int w = std::max(0, width), h = std::max(0, height);
+    const std::size_t n = bytesFor(strideFor(w), h);
+    if (n == bytesFor(stride_, height_) && data_) {
+        std::memset(data_.get(), 0, n); // memory already touched is cheaper to reuse
+    } else {
+        // The old pixels go first, so a photo-sized Bitmap is never held twice.
+        *this = Bitmap();
+        if (n)
+            data_ = std::make_unique<uint8_t[]>(n);
+    }
+    width_ = w;
+    height_ = h;
+    stride_ = strideFor(w);
 }
 
 void Bitmap::fill(uint8_t blue, uint8_t green, uint8_t red)
@@ -31,7 +105,7 @@ QImage Bitmap::view() const
 {
     if (isEmpty())
         return QImage();
-    return QImage(data_.data(), width_, height_, stride_, QImage::Format_BGR888);
+    return QImage(data_.get(), width_, height_, stride_, QImage::Format_BGR888);
 }
 
 Bitmap Bitmap::fromImage(const QImage &image)

@@ -4,8 +4,9 @@
 // a multiple of four bytes so a Bitmap can be painted by Qt without a copy.
 
 #include <QImage>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace mv {
 
@@ -13,14 +14,26 @@ class Bitmap {
 public:
     Bitmap() = default;
     Bitmap(int width, int height); // all pixels black
+    Bitmap(const Bitmap &other);
+    Bitmap &operator=(const Bitmap &other);
+    Bitmap(Bitmap &&other) noexcept;
+    Bitmap &operator=(Bitmap &&other) noexcept;
+    ~Bitmap() = default;
+
+    // A Bitmap whose bytes, row padding included, are left as the allocator
+    // gives them, for a writer that fills every row itself (a decoder on
+    // several threads): blacking a photo-sized raster first costs a pass over
+    // memory about as long as a tenth of the decode, all on one core, and the
+    // pages then are first touched by whichever thread writes them.
+    static Bitmap forOverwrite(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const { return stride_; }
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
 
-    uint8_t *row(int y) { return data_.data() + std::size_t(y) * std::size_t(stride_); }
-    const uint8_t *row(int y) const { return data_.data() + std::size_t(y) * std::size_t(stride_); }
+    uint8_t *row(int y) { return data_.get() + std::size_t(y) * std::size_t(stride_); }
+    const uint8_t *row(int y) const { return data_.get() + std::size_t(y) * std::size_t(stride_); }
     uint8_t *pixel(int x, int y) { return row(y) + 3 * x; }
     const uint8_t *pixel(int x, int y) const { return row(y) + 3 * x; }
 
@@ -42,7 +55,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
-    std::vector<uint8_t> data_;
+    std::unique_ptr<uint8_t[]> data_;
 };
 
 } // namespace mv

@@ -175,13 +175,17 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
             y += int(skipped);
             continue;
         }
-        uint8_t *out = target.bitmap ? target.bitmap->row(y) : d.rowOut.data();
+        uint8_t *out = target.bitmap ? target.bitmap->row(y) : nullptr;
+        if (!out && target.reader->into)
+            out = target.reader->into(y);
+        if (!out)
+            out = d.rowOut.data();
         JSAMPROW row = cmyk ? d.scratch.data() : out;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break; // suspending source; the memory source never suspends
         if (cmyk)
             cmykToBgr(d.scratch.data(), out, width, inverted);
-        if (target.reader && wanted)
+        if (target.reader && wanted && target.reader->sink)
             target.reader->sink(y, out);
         ++y;
     }

@@ -39,11 +39,15 @@ Bitmap decode(const uint8_t *data, std::size_t size);
 // tells, before a row is decoded, whether its pixels are needed at all. Rows
 // that are not wanted may be skipped only where libjpeg's output for the rows
 // that are wanted stays byte-identical. `started` is called once with the
-// picture size before the first row.
+// picture size before the first row. `into`, when set, names the memory a
+// row is decoded into (width * 3 bytes), so a caller that keeps the rows
+// saves copying them; where it gives nullptr the row goes to a buffer of the
+// decoder's own. `sink` may be empty.
 struct RowReader {
     std::function<void(int width, int height)> started;
     std::function<bool(int y)> wanted;
     std::function<void(int y, const uint8_t *bgr)> sink;
+    std::function<uint8_t *(int y)> into;
 };
 void decodeRows(const QByteArray &bytes, const RowReader &reader);
 

@@ -3,9 +3,12 @@
 #include "platform/jpeg.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <thread>
+
+#include <sys/mman.h>
 
 namespace mv::jpeg {
 
@@ -43,6 +46,24 @@ QByteArray bandStream(const QByteArray &bytes, const BandPlan &p, const Band &b)
     for (int m = j0 + 1; m <= jl; ++m)
         d[p.headerEnd + (p.markerAt[std::size_t(m)] + 1 - dataBegin)] = char(0xD0 + (m - j0 - 1) % 8);
     return s;
+}
+
+// Maps a band's part of the fresh output in one call instead of one page
+// fault per 4 KB as the decoder first writes there: on this kind of machine
+// the faults cost about a quarter of a whole decode. Where the kernel cannot
+// (before Linux 5.14) the pages simply fault in as they are written.
+void prefault(uint8_t *begin, uint8_t *end)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = uintptr_t(4096);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(end);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 // Rows where a band may begin: the row before it starts at a restart marker.
@@ -185,7 +206,10 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
     if (bands.size() < 2)
         return decode(bytes);
 
-    Bitmap out(plan.width, plan.height);
+    // Every byte of `out` is written by exactly one band (a band that fails
+    // or falls short sends the whole file to the plain decode), so it is not
+    // blackened first, and each band's pages are first touched on its own core.
+    Bitmap out = Bitmap::forOverwrite(plan.width, plan.height);
     std::vector<char> failed(bands.size(), 0);
     auto run = [&](std::size_t k) {
         const Band &b = bands[k];
@@ -193,21 +217,37 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
         const int keepFrom = b.first * plan.mcuHeight;
         const int keepTo = std::min(plan.height, b.end * plan.mcuHeight);
         const std::size_t rowBytes = std::size_t(plan.width) * 3;
+        const std::size_t padding = std::size_t(out.stride()) - rowBytes;
+        int kept = 0;
         RowReader reader;
         reader.started = [&](int w, int h) {
             if (w != plan.width || h != std::min(plan.height, std::min(plan.mcuRows, b.end + 1) * plan.mcuHeight) - top)
                 failed[k] = 1;
         };
-        reader.sink = [&](int y, const uint8_t *bgr) {
+        // The overlap rows only give the upsampling its neighbours; they go
+        // to the decoder's own row.
+        reader.into = [&](int y) -> uint8_t * {
             const int row = top + y;
-            if (!failed[k] && row >= keepFrom && row < keepTo)
-                std::memcpy(out.row(row), bgr, rowBytes);
+            if (failed[k] || row < keepFrom || row >= keepTo)
+                return nullptr;
+            uint8_t *p = out.row(row);
+            std::memset(p + rowBytes, 0, padding);
+            return p;
         };
+        reader.sink = [&](int y, const uint8_t *) {
+            const int row = top + y;
+            if (row >= keepFrom && row < keepTo)
+                ++kept;
+        };
+        if (keepTo > keepFrom)
+            prefault(out.row(keepFrom), out.row(keepTo - 1) + out.stride());
         try {
             decodeRows(bandStream(bytes, plan, b), reader);
         } catch (const std::exception &) {
             failed[k] = 1;
         }
+        if (kept != keepTo - keepFrom)
+            failed[k] = 1;
     };
     std::vector<std::thread> pool;
     for (std::size_t k = 1; k < bands.size(); ++k)

@@ -1,8 +1,16 @@
 #include "viewer/stretch.h"
 
+#include "imaging/parallel.h"
+
 #include <vector>
 
 namespace mv::viewer {
+
+namespace {
+// A part small enough to share a screenful, large enough that a small
+// repaint (a status change, a pointer box) stays on the calling thread.
+constexpr int kRowsPerPart = 64;
+}
 
 QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area)
 {
@@ -16,15 +24,24 @@ QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area)
     for (int i = 0; i < area.width(); ++i)
         offset[std::size_t(i)] = int(qint64(area.left() + i) * W / dw) * 3;
     const int n = area.width();
-    for (int j = 0; j < area.height(); ++j) {
-        const int sy = int(qint64(area.top() + j) * H / dh);
-        const uint8_t *src = picture.row(sy);
-        auto *dst = reinterpret_cast<quint32 *>(out.scanLine(j));
-        for (int i = 0; i < n; ++i) {
-            const uint8_t *p = src + offset[std::size_t(i)];
-            dst[i] = 0xff000000u | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0];
+    // Taken once: QImage::scanLine() on a non-const image writes to the image
+    // (its detach count), which the threads below must not do side by side.
+    uchar *const bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
+    // At fit level on a large screen this is two million pixels and most of
+    // the first paint after the decode; rows are independent, so both cores
+    // share them (and the first touch of the new image's pages).
+    imaging::parallelFor(area.height(), [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            const int sy = int(qint64(area.top() + j) * H / dh);
+            const uint8_t *src = picture.row(sy);
+            auto *dst = reinterpret_cast<quint32 *>(bits + j * bytesPerLine);
+            for (int i = 0; i < n; ++i) {
+                const uint8_t *p = src + offset[std::size_t(i)];
+                dst[i] = 0xff000000u | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0];
+            }
         }
-    }
+    }, kRowsPerPart);
     return out;
 }
 

@@ -1,0 +1,73 @@
+#include "platform/bitmap.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+bool allBlack(const Bitmap &b)
+{
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < 3 * b.width(); ++x)
+            if (b.row(y)[x] != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+// Copies own their pixels; assignment into a Bitmap of the same byte size
+// reuses its memory, of another size replaces it; a moved-from Bitmap is empty.
+TEST(Bitmap, CopiesAreDeepAndMovesLeaveNothingBehind)
+{
+    const Bitmap source = test::randomBitmap(7, 5, 1); // rows padded to 24 bytes
+    const struct {
+        const char *name;
+        Bitmap target;
+    } cases[] = {{"empty", Bitmap()}, {"same bytes", test::randomBitmap(7, 5, 2)},
+                 {"same bytes, other shape", Bitmap(8, 5)}, {"larger", Bitmap(30, 20)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap target = c.target;
+        target = source;
+        EXPECT_TRUE(target == source);
+        EXPECT_EQ(target.stride(), source.stride());
+        target.pixel(3, 2)[1] ^= 0xFF;
+        EXPECT_FALSE(target == source) << "the copy shares the source's pixels";
+    }
+
+    Bitmap copy(source);
+    EXPECT_TRUE(copy == source);
+    const Bitmap &alias = copy;
+    copy = alias;
+    EXPECT_TRUE(copy == source) << "self-assignment";
+
+    Bitmap moved(std::move(copy));
+    EXPECT_TRUE(moved == source);
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_EQ(copy.width(), 0);
+    Bitmap assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned == source);
+    EXPECT_TRUE(moved.isEmpty());
+}
+
+TEST(Bitmap, ResizeBlackensAndForOverwriteOnlySizes)
+{
+    for (QSize to : {QSize(7, 5), QSize(5, 7), QSize(40, 3), QSize(0, 9)}) {
+        SCOPED_TRACE(testing::Message() << to.width() << "x" << to.height());
+        Bitmap b = test::randomBitmap(7, 5, 3);
+        b.resize(to.width(), to.height());
+        EXPECT_EQ(QSize(b.width(), b.height()), to);
+        EXPECT_EQ(b.stride(), Bitmap::strideFor(to.width()));
+        EXPECT_TRUE(allBlack(b));
+    }
+    const Bitmap fresh = Bitmap::forOverwrite(203, 3);
+    EXPECT_EQ(fresh.width(), 203);
+    EXPECT_EQ(fresh.height(), 3);
+    EXPECT_EQ(fresh.stride(), 612);
+    EXPECT_EQ(fresh.row(2) - fresh.row(0), 2 * 612);
+    EXPECT_TRUE(Bitmap::forOverwrite(0, 5).isEmpty());
+}
