@@ -26,6 +26,8 @@ if [ "${1:-}" = --sanitize ]; then
   ctest --output-on-failure -j"$(nproc)" "$@"
   exit
 fi
-MARVISTO_TESTS=1 ./build.sh
+# The benchmarks are built too, so a change that breaks one shows here
+# rather than when somebody next measures.
+MARVISTO_TESTS=1 MARVISTO_BENCH=1 ./build.sh
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
