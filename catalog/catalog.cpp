@@ -282,4 +282,23 @@ int Catalog::markedCount() const
     return n;
 }
 
+std::optional<QByteArray> StoredImage(db::Connection &photoList, qint64 id, db::Connections *kept)
+{
+    db::Query where(&photoList, db::CursorType::Static);
+    where.setSql(sql::fileOf(id));
+    where.open();
+    if (where.eof())
+        return std::nullopt;
+    const QString file = where.text(QStringLiteral("File"));
+    db::Connection own(db::connectionText(file));
+    if (!kept)
+        own.open();
+    db::Query image(kept ? &kept->open(file) : &own, db::CursorType::Static);
+    image.setSql(sql::photo(id));
+    image.open();
+    if (image.eof())
+        return std::nullopt;
+    return image.longBytes(QStringLiteral("Photo"));
+}
+
 } // namespace mv

@@ -10,6 +10,7 @@
 #include "platform/database.h"
 
 #include <QObject>
+#include <optional>
 #include <vector>
 
 namespace mv {
@@ -113,5 +114,11 @@ private:
     bool cameraOrientation_ = true;
     std::vector<ThumbEntry> thumbs_;
 };
+
+// The stored image of a photo, read from the PhotoBase file the photo list
+// names for it on a connection of its own, or on one of `kept` in a batch: no
+// disc prompt, the current PhotoBase file left alone. nullopt when the photo
+// has no Bases row or no Photos row; engine errors are thrown.
+std::optional<QByteArray> StoredImage(db::Connection &photoList, qint64 id, db::Connections *kept = nullptr);
 
 } // namespace mv

@@ -361,24 +361,21 @@ void PhotoOperations::ActExportPhotoExecute()
 
 bool PhotoOperations::ExportOnePhoto(const QString &fileName, qint64 id)
 {
-    db::Query where(&catalog_.ADOConnection1, db::CursorType::Static);
-    where.setSql(sql::fileOf(id));
-    where.open();
-    if (where.eof())
+    const std::optional<QByteArray> bytes = exportImage(id);
+    if (!bytes)
         return false;
-    db::Connection base(db::connectionText(where.text(QStringLiteral("File"))));
-    base.open();
-    db::Query image(&base, db::CursorType::Static);
-    image.setSql(sql::photo(id));
-    image.open();
-    if (image.eof())
-        return false;
-    const QByteArray bytes = image.bytes(QStringLiteral("Photo"));
-    // Reading the header is what refuses a stored value that is no JPEG.
-    jpeg::readSize(bytes);
     // A failed write leaves the previous file of that name as it was.
-    files::writeWhole(fileName, bytes);
+    files::writeWhole(fileName, *bytes);
     return true;
+}
+
+std::optional<QByteArray> PhotoOperations::exportImage(qint64 id, db::Connections *kept)
+{
+    std::optional<QByteArray> bytes = StoredImage(catalog_.ADOConnection1, id, kept);
+    // Reading the header is what refuses a stored value that is no JPEG.
+    if (bytes)
+        jpeg::readSize(*bytes);
+    return bytes;
 }
 
 } // namespace mv

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
     // Writes the stored image unchanged; false when the photo has no image
     // to write (no Bases row, or no Photos row as for a video).
     bool ExportOnePhoto(const QString &fileName, qint64 id);
+    // What ExportOnePhoto writes: the stored image, refused when it is no
+    // JPEG; nothing when the photo has no image to write. A batch that keeps
+    // its PhotoBase files open across photos passes them in `kept`.
+    std::optional<QByteArray> exportImage(qint64 id, db::Connections *kept = nullptr);
     // The name the export dialog starts with: "PICT", then the last choice.
     QString exportFileName() const { return exportFileName_; }
 

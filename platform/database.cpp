@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace mv::db {
 
@@ -314,6 +315,73 @@ QByteArray Connection::readBlob(const QString &table, const QString &column, int
     return out;
 }
 
+QByteArray Connection::readLongBlob(const QString &table, const QString &column, int64_t rowid)
+{
+    sqlite3_blob *blob = nullptr;
+    // Only long binaries and texts open this way; NULL and numbers, and the
+    // engine's errors, take the road that reports them as it always has.
+    if (sqlite3_blob_open(handle(), "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return readBlob(table, column, rowid);
+    }
+    QByteArray out(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    const int rc = sqlite3_blob_read(blob, out.data(), int(out.size()), 0);
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return out;
+}
+
+struct Connections::Kept {
+    Connection connection;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+Connections::Connections() = default;
+Connections::~Connections() = default;
+
+namespace {
+
+bool identify(const QString &path, dev_t &device, ino_t &inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+} // namespace
+
+Connection &Connections::open(const QString &path)
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    const bool there = identify(path, device, inode);
+    if (const auto it = kept_.find(path); it != kept_.end()) {
+        const Kept &k = **it;
+        if (there && k.device == device && k.inode == inode && k.connection.isOpen()) {
+            // Without this the connection would hold the pages of every
+            // photo read so far, up to its cache size; a batch reads each
+            // photo once, as a connection of its own per photo did.
+            sqlite3_db_release_memory(k.connection.handle());
+            return (*it)->connection;
+        }
+        kept_.erase(it);
+    }
+    auto k = std::make_shared<Kept>();
+    k->connection.setConnectionText(connectionText(path));
+    // Fails, when the file is gone, exactly as a connection of its own would.
+    k->connection.open();
+    // The file as opened, should it have been replaced since the look above;
+    // left unknown, the next use opens it again.
+    identify(path, k->device, k->inode);
+    kept_.insert(path, k);
+    return k->connection;
+}
+
 // ---------------------------------------------------------------------------
 
 Query::Query(Connection *connection, CursorType type) : connection_(connection), type_(type) {}
@@ -613,6 +681,15 @@ void Query::bytesOfRows(int index, const std::vector<int> &rows,
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!delivered[i])
             sink(i, nullptr, 0);
+}
+
+QByteArray Query::longBytes(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    const bool stored = i >= 0 && state_ == State::Browse && current_ >= 0 && current_ < rowCount_;
+    if (!stored || !columns_[std::size_t(i)].lazyBlob)
+        return bytes(field);
+    return connection_->readLongBlob(table_, columns_[std::size_t(i)].name, rowids_[std::size_t(current_)]);
 }
 
 qint64 Query::intAt(int row, int index) const

@@ -72,6 +72,10 @@ public:
     [[noreturn]] void fail(int code = 0);
     // Reads one long binary by rowid without loading anything else.
     QByteArray readBlob(const QString &table, const QString &column, int64_t rowid);
+    // The same for a value read once and handed on whole (a photo written to
+    // a file): the engine copies the pages straight into the array returned,
+    // where readBlob assembles the value first and copies it again.
+    QByteArray readLongBlob(const QString &table, const QString &column, int64_t rowid);
 
 private:
     QString text_;
@@ -79,6 +83,24 @@ private:
     bool readOnly_ = false;
     QHash<QString, std::vector<ColumnInfo>> tables_;
     QHash<QString, sqlite3_stmt *> blobStatements_;
+};
+
+// Connections kept open by path for the length of a batch, so photo after
+// photo from one file does not open, read the schema of and close that file
+// again. Every use first checks that the path still names the file that was
+// opened: a disc taken out fails as a fresh open fails, a file put in its
+// place is opened afresh.
+class Connections {
+public:
+    Connections();
+    ~Connections();
+    Connections(const Connections &) = delete;
+    Connections &operator=(const Connections &) = delete;
+    Connection &open(const QString &path);
+
+private:
+    struct Kept;
+    QHash<QString, std::shared_ptr<Kept>> kept_;
 };
 
 enum class CursorType { Static, Dynamic };
@@ -133,6 +155,9 @@ public:
     QString text(const QString &field) const { return value(field).toString(); }
     bool boolValue(const QString &field) const { return value(field).toLongLong() != 0; }
     QByteArray bytes(const QString &field) const { return value(field).toByteArray(); }
+    // bytes() of a value of several megabytes that is read once and handed
+    // on; the same bytes, copied once on the way.
+    QByteArray longBytes(const QString &field) const;
     // Values of any row, without moving; for painting many rows.
     QVariant valueAt(int row, int index) const;
     qint64 intAt(int row, int index) const;

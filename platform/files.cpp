@@ -158,26 +158,27 @@ void writeInPlace(const QString &path, const QByteArray &name, const QByteArray 
 
 } // namespace
 
-void writeWhole(const QString &path, const QByteArray &bytes)
+WholeFile::WholeFile(const QString &path, const QByteArray &bytes) : path_(path)
 {
     if (path.isEmpty())
         writeFailed(path, ENOENT);
     // A link is followed, so the file it names is replaced and the link kept.
     const QFileInfo info(path);
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray name = QFile::encodeName(target);
+    name_ = QFile::encodeName(target);
+    folder_ = QFile::encodeName(QFileInfo(target).absolutePath());
     struct stat st {};
-    const bool existing = ::stat(name.constData(), &st) == 0;
+    const bool existing = ::stat(name_.constData(), &st) == 0;
     // Renaming over a device or a pipe would replace the node itself.
     if (existing && !S_ISREG(st.st_mode)) {
-        writeInPlace(path, name, bytes);
+        writeInPlace(path, name_, bytes);
         return;
     }
-    QByteArray temp = QFile::encodeName(QFileInfo(target).absolutePath()) + "/." +
-                      QFile::encodeName(QFileInfo(target).fileName()) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    QByteArray temp = folder_ + "/." + QFile::encodeName(QFileInfo(target).fileName()) + ".XXXXXX";
+    fd_ = ::mkstemp(temp.data());
+    if (fd_ < 0)
         writeFailed(path, errno);
+    temp_ = temp;
     mode_t mode = 0;
     if (existing) {
         mode = st.st_mode & 07777;
@@ -186,25 +187,55 @@ void writeWhole(const QString &path, const QByteArray &bytes)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    int error = 0;
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.constData(), name.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.constData());
-        writeFailed(path, error);
-    }
+    if (::fchmod(fd_, mode) != 0 || !writeAll(fd_, bytes))
+        fail(errno);
+    // The device starts on the bytes now, while the caller goes on to the
+    // next file; finish() then waits for what is left. Only a hint: a
+    // failure shows again, and is reported, at the flush.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+WholeFile::~WholeFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.isEmpty())
+        ::unlink(temp_.constData());
+}
+
+void WholeFile::fail(int error)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.constData());
+    temp_.clear();
+    writeFailed(path_, error);
+}
+
+void WholeFile::finish()
+{
+    if (temp_.isEmpty())
+        return;
+    if (::fsync(fd_) != 0)
+        fail(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0)
+        fail(errno);
+    if (::rename(temp_.constData(), name_.constData()) != 0)
+        fail(errno);
+    temp_.clear();
     // The rename itself lives in the folder; without this a power loss may
     // still show the old file. Failing here loses nothing already written.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
 }
+
+void writeWhole(const QString &path, const QByteArray &bytes) { WholeFile(path, bytes).finish(); }
 
 QString modificationTimeText(const QString &path)
 {

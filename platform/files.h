@@ -21,6 +21,27 @@ public:
 // names a device or pipe (not a regular file) is written in place, checked.
 void writeWhole(const QString &path, const QByteArray &bytes);
 
+// writeWhole in two steps, so a batch copies the next file's bytes while
+// this one goes to the device: the constructor writes the bytes to the
+// temporary file and starts them on their way, finish() waits until they are
+// on the device and renames them over path. Either step throws files::Error;
+// a file never finished leaves path as it was and no temporary behind.
+class WholeFile {
+public:
+    WholeFile(const QString &path, const QByteArray &bytes);
+    ~WholeFile();
+    WholeFile(const WholeFile &) = delete;
+    WholeFile &operator=(const WholeFile &) = delete;
+    void finish();
+
+private:
+    [[noreturn]] void fail(int error);
+    QString path_;
+    QByteArray name_, folder_;
+    QByteArray temp_; // empty once renamed, or when written in place
+    int fd_ = -1;
+};
+
 bool exists(const QString &path);
 // Copies from over to, replacing a file already there. On failure `error`
 // (when given) receives the file system's own text and the file concerned.

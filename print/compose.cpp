@@ -159,25 +159,6 @@ std::optional<Bitmap> ReadPhoto(db::Connection &photoList, qint32 id, bool honou
     return imaging::DecodeUpright(*bytes, honourOrientation);
 }
 
-std::optional<QByteArray> ReadPhotoBytes(db::Connection &photoList, qint32 id)
-{
-    QString file;
-    {
-        db::Query q(&photoList, db::CursorType::Static);
-        q.setSql(sql::fileOf(id));
-        q.open();
-        if (q.eof())
-            return std::nullopt;
-        file = q.text(QStringLiteral("File"));
-    }
-    db::Connection base(db::connectionText(file));
-    base.open();
-    db::Query p(&base, db::CursorType::Static);
-    p.setSql(sql::photo(id));
-    p.open();
-    if (p.eof())
-        return std::nullopt;
-    return p.bytes(QStringLiteral("Photo"));
-}
+std::optional<QByteArray> ReadPhotoBytes(db::Connection &photoList, qint32 id) { return StoredImage(photoList, id); }
 
 } // namespace mv::print

@@ -268,3 +268,85 @@ TEST(Database, UcaseAndLikeFollowTheCatalogueRules)
     EXPECT_EQ(rows(c.list, "select id from ListPhoto where UCASE(Text) Like '%S_A%'"), 1) << "_ is a wildcard";
     EXPECT_EQ(rows(c.list, "select id from ListPhoto where Video=false"), 2);
 }
+
+// A photo read whole for handing on is the stored value, whatever is stored:
+// a long binary, an empty one, NULL, a text; and an edit in progress wins.
+TEST(Database, LongBytesAreTheStoredValue)
+{
+    Catalogue c;
+    // Spans many overflow pages and ends inside one.
+    QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 131) % 251);
+    c.base.execute("insert into Photos (Id, Photo) values (7, x'" + QString::fromLatin1(big.toHex()) +
+                   "'), (8, x''), (9, NULL), (10, 'text')");
+    struct Case {
+        int id;
+        QVariant stored;
+    } cases[] = {{1, QByteArray("\xFF\xD8\xFF\xD9")}, {7, big}, {8, QByteArray("")}, {9, QVariant()}, {10, QByteArray("text")}};
+    for (const Case &k : cases) {
+        db::Query q(&c.base, CursorType::Static);
+        q.setSql(QString("select * from Photos where id=%1").arg(k.id));
+        q.open();
+        ASSERT_FALSE(q.eof()) << k.id;
+        const QByteArray got = q.longBytes("Photo");
+        EXPECT_EQ(got, k.stored.toByteArray()) << k.id;
+        EXPECT_EQ(got.isNull(), k.stored.isNull()) << k.id;
+        EXPECT_EQ(got, q.bytes("Photo")) << k.id;
+    }
+    db::Query edit(&c.base, CursorType::Dynamic);
+    edit.setSql("select * from Photos where id=7");
+    edit.open();
+    edit.edit();
+    edit.setValue("Photo", QByteArray("changed"));
+    EXPECT_EQ(edit.longBytes("Photo"), "changed");
+}
+
+// Kept connections: one per file for as long as the file stays; a file that
+// goes offline fails as a fresh open fails, one put in its place is read anew.
+TEST(Database, KeptConnectionsFollowTheFileBehindThePath)
+{
+    Catalogue c;
+    const QString path = c.folder.file("PhotoBase1.mdb");
+    auto photo = [](db::Connection &on, int id) {
+        db::Query q(&on, CursorType::Static);
+        q.setSql(QString("select * from Photos where id=%1").arg(id));
+        q.open();
+        return q.eof() ? QByteArray("none") : q.longBytes("Photo");
+    };
+    db::Connections kept;
+    db::Connection &first = kept.open(path);
+    EXPECT_EQ(&kept.open(path), &first);
+    EXPECT_EQ(photo(first, 2), QByteArray("\xFF\xD8", 2));
+    // Written through another connection meanwhile: seen, not a stale copy.
+    c.base.execute("update Photos set Photo=x'FFD8AA' where id=2");
+    EXPECT_EQ(photo(kept.open(path), 2), QByteArray("\xFF\xD8\xAA", 3));
+
+    const QString away = c.folder.file("away.mdb");
+    ASSERT_TRUE(QFile::rename(path, away));
+    std::string fresh, keptError;
+    try {
+        db::Connection own(db::connectionText(path));
+        own.open();
+    } catch (const db::Error &e) {
+        fresh = e.what();
+    }
+    try {
+        kept.open(path);
+    } catch (const db::Error &e) {
+        keptError = e.what();
+    }
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_EQ(keptError, fresh);
+
+    // Another file under the same name: its rows, not the old file's.
+    ASSERT_TRUE(QFile::copy(c.folder.file("FB.mdd"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection other(db::connectionText(path));
+        other.open();
+        other.execute("insert into Photos (Id, Photo) values (2, x'FFD8BB')");
+    }
+    EXPECT_EQ(photo(kept.open(path), 2), QByteArray("\xFF\xD8\xBB", 3));
+    EXPECT_EQ(photo(kept.open(path), 1), "none");
+}

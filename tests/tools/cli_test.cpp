@@ -14,7 +14,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -534,6 +538,91 @@ TEST(Cli, ExportWritesTheStoredBytesNamedByPosition)
     const Outcome bad = cat.run({"export", "--stem", cat.folder.file("missing/dir/P"), "1"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.startsWith("marvisto-cli: photo 1: ") && bad.err.contains("missing/dir/P0.jpg")) << bad.err.toStdString();
+}
+
+// A write that fails in the middle of a batch: the files before and after it
+// are whole, the failed one keeps its previous content, nothing is left
+// beside them, and every line comes in the order of the photos.
+TEST(Cli, ExportGoesOnAfterAFailedWriteAndLeavesNoPartialFile)
+{
+    Catalogue cat;
+    const QByteArray big = photo(480, 320, 11);
+    ASSERT_GT(big.size(), 64 * 1024);
+    {
+        test::ScriptedUi ui;
+        StoreImage(cat.base(1), 2, big);
+    }
+    const QString stem = cat.folder.file("out/P");
+    QDir().mkpath(cat.folder.file("out"));
+    test::writeFile(stem + "1.jpg", "old");
+    const Outcome r = cli(cat.args({"export", "--stem", stem, "1", "2", "4", "1"}), 32 * 1024);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "1\t" + stem + "0.jpg\n4\t" + stem + "2.jpg\n1\t" + stem + "3.jpg\n");
+    EXPECT_TRUE(r.err.startsWith("marvisto-cli: photo 2: Cannot write file \"" + stem + "1.jpg\"") && r.err.count('\n') == 1)
+        << r.err.toStdString();
+    EXPECT_EQ(test::readFile(stem + "0.jpg"), cat.images[1]);
+    EXPECT_EQ(test::readFile(stem + "1.jpg"), "old");
+    EXPECT_EQ(test::readFile(stem + "2.jpg"), cat.images[4]);
+    EXPECT_EQ(test::readFile(stem + "3.jpg"), cat.images[1]);
+    EXPECT_EQ(QDir(cat.folder.file("out")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"P0.jpg", "P1.jpg", "P2.jpg", "P3.jpg"}));
+}
+
+namespace {
+
+// The most memory the tool held while running, in kilobytes (its own
+// accounting, not that of the other children of the tests).
+long peakKilobytes(const QStringList &args)
+{
+    std::vector<std::string> words{(test::distDir() + "marvisto-cli").toStdString()};
+    for (const QString &a : args)
+        words.push_back(a.toStdString());
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A long export holds the photo being read and the files under way, not
+// every photo it has written.
+TEST(Cli, ExportHoldsOnlyThePhotosUnderWay)
+{
+    Catalogue cat;
+    const QByteArray big = photo(1200, 800, 21);
+    const int count = 24;
+    {
+        test::ScriptedUi ui;
+        db::Connection list(db::connectionText(cat.folder.file("PhotoList.mdb")));
+        list.open();
+        for (int id = 100; id < 100 + count; ++id) {
+            list.execute(QString("insert into ListPhoto (id, Base, Video) values (%1, 1, 0)").arg(id));
+            StoreImage(cat.base(1), id, big);
+        }
+    }
+    QStringList all;
+    for (int id = 100; id < 100 + count; ++id)
+        all << QString::number(id);
+    const long one = peakKilobytes(cat.args({"export", "--stem", cat.folder.file("one"), "100"}));
+    const long many = peakKilobytes(cat.args(QStringList{"export", "--stem", cat.folder.file("many")} + all));
+    ASSERT_GT(one, 0);
+    ASSERT_GT(many, 0);
+    EXPECT_EQ(test::readFile(cat.folder.file(QString("many%1.jpg").arg(count - 1))), big);
+    EXPECT_LT(many - one, 6 * big.size() / 1024) << "peak " << many << " kB for " << count << " photos, " << one << " kB for one";
 }
 
 TEST(Cli, DiscsListsTheFilesThePhotosNeed)

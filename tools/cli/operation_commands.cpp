@@ -4,41 +4,85 @@
 
 #include "catalog/catalog.h"
 #include "operations/photo_operations.h"
+#include "platform/files.h"
+
+#include <future>
+#include <optional>
 
 namespace mv::cli {
 
 namespace {
 
+// What is left of a photo's work once the next photo may start: true when
+// the photo is done, false when it was left alone; may throw.
+using Rest = std::function<bool()>;
+
 // Runs one photo after another; a photo that cannot be done is reported and
-// the others go on. `one` returns false when it left the photo alone (the UI
-// seam then holds the reason, such as the prompt for a missing disc).
-int eachPhoto(Catalog &cat, const std::vector<qint64> &ids, const std::function<bool(std::size_t k, qint64 id)> &one,
-              const std::function<QString(qint64 id)> &notDone)
+// the others go on. `start` begins a photo and hands back the rest of it;
+// with `overlap` the rest of one photo runs on while the next one starts
+// (a file being flushed while the next photo is read), and is reported
+// before anything about the next one, so the lines keep the photos' order.
+// A rest returns false when it left the photo alone (the UI seam then holds
+// the reason, such as the prompt for a missing disc).
+int eachPhoto(Catalog &cat, const std::vector<qint64> &ids, const std::function<Rest(std::size_t k, qint64 id)> &start,
+              const std::function<QString(qint64 id)> &notDone, bool overlap)
 {
     int rc = 0;
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        const qint64 id = ids[k];
-        QString why;
-        takeUiMessages();
-        if (!cat.pointRecordAt(id)) {
-            why = QStringLiteral("there is no photo with this id");
-        } else {
-            try {
-                if (!one(k, id))
-                    why = notDone(id);
-            } catch (const std::exception &e) {
-                why = QString::fromUtf8(e.what());
-            }
-        }
-        const QStringList told = takeUiMessages();
-        if (!told.isEmpty())
-            why = told.join(QLatin1String("; "));
+    auto report = [&](qint64 id, const QString &why) {
         if (!why.isEmpty()) {
             complain(QStringLiteral("photo %1: %2").arg(id).arg(why));
             rc = 1;
         }
+    };
+    auto reason = [](const std::function<bool()> &step, const std::function<QString()> &whenFalse) {
+        QString why;
+        try {
+            if (!step())
+                why = whenFalse();
+        } catch (const std::exception &e) {
+            why = QString::fromUtf8(e.what());
+        }
+        const QStringList told = takeUiMessages();
+        return told.isEmpty() ? why : told.join(QLatin1String("; "));
+    };
+    // The photo whose rest is still running.
+    std::optional<std::pair<qint64, Rest>> pending;
+    auto settle = [&] {
+        if (pending) {
+            const auto [id, rest] = *std::exchange(pending, std::nullopt);
+            report(id, reason(rest, [&] { return notDone(id); }));
+        }
+    };
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const qint64 id = ids[k];
+        Rest rest;
+        takeUiMessages();
+        const QString why = reason(
+            [&] {
+                if (!cat.pointRecordAt(id))
+                    throw std::runtime_error("there is no photo with this id");
+                rest = start(k, id);
+                return true;
+            },
+            [] { return QString(); });
+        settle();
+        if (why.isEmpty())
+            pending.emplace(id, std::move(rest));
+        report(id, why);
+        if (!overlap)
+            settle();
     }
+    settle();
     return rc;
+}
+
+// A photo done from start to end before the next one starts.
+std::function<Rest(std::size_t, qint64)> whole(std::function<bool(std::size_t, qint64)> one)
+{
+    return [one = std::move(one)](std::size_t k, qint64 id) -> Rest {
+        const bool done = one(k, id);
+        return [done] { return done; };
+    };
 }
 
 QString leftAlone(qint64) { return QStringLiteral("its PhotoBase file could not be opened"); }
@@ -65,13 +109,13 @@ int runDelete(Context &c, QStringList args)
     PhotoOperations ops(cat);
     return eachPhoto(
         cat, ids,
-        [&](std::size_t, qint64 id) {
+        whole([&](std::size_t, qint64 id) {
             if (!ops.DeleteOnePhoto(id))
                 return false;
             out(QString::number(id));
             return true;
-        },
-        leftAlone);
+        }),
+        leftAlone, false);
 }
 
 int runCopy(Context &c, QStringList args)
@@ -85,14 +129,14 @@ int runCopy(Context &c, QStringList args)
     qint64 next = cat.NextPhotoId();
     return eachPhoto(
         cat, ids,
-        [&](std::size_t, qint64 id) {
+        whole([&](std::size_t, qint64 id) {
             if (!ops.CopyOnePhoto(id, next, dest.file, dest.id))
                 return false;
             out(QStringLiteral("%1\t%2").arg(id).arg(next));
             ++next;
             return true;
-        },
-        leftAlone);
+        }),
+        leftAlone, false);
 }
 
 // A row of the album or theme list, as the move dialog's pickers offer them.
@@ -131,13 +175,13 @@ int runMove(Context &c, QStringList args)
     PhotoOperations ops(cat);
     return eachPhoto(
         cat, ids,
-        [&](std::size_t, qint64 id) {
+        whole([&](std::size_t, qint64 id) {
             if (!ops.MoveOnePhoto(id, v.newBase, v.rank, v.theme, v.album, v.destinationFile))
                 return false;
             out(QString::number(id));
             return true;
-        },
-        leftAlone);
+        }),
+        leftAlone, false);
 }
 
 int runExport(Context &c, QStringList args)
@@ -147,21 +191,39 @@ int runExport(Context &c, QStringList args)
     Catalog &cat = c.catalog();
     const std::vector<BaseFile> bases = registeredBases(cat);
     PhotoOperations ops(cat);
+    db::Connections kept;
+    // Each file is written beside its name while the file before is flushed
+    // and put in place; the files are put in place one after another, each
+    // flushed before its line.
+    std::shared_future<void> finishing;
     return eachPhoto(
         cat, ids,
-        [&](std::size_t k, qint64 id) {
+        [&](std::size_t k, qint64 id) -> Rest {
             const QString name = stem + QString::number(k) + QStringLiteral(".jpg");
             // Export opens the file without a prompt; a missing disc is named
             // as the other commands name it rather than as a failed open.
             const BaseFile *b = findBase(bases, cat.QEListF.intValue(QStringLiteral("Base")));
             if (b && !b->present && !cat.QEListF.boolValue(QStringLiteral("Video")))
                 throw Failure(missingDisc(*b));
-            if (!ops.ExportOnePhoto(name, id))
-                return false;
-            out(QStringLiteral("%1\t%2").arg(id).arg(name));
-            return true;
+            const std::optional<QByteArray> bytes = ops.exportImage(id, &kept);
+            if (!bytes)
+                return [] { return false; };
+            auto file = std::make_unique<files::WholeFile>(name, *bytes);
+            // The task lets go of the file before it once that is done: what
+            // it captured lives as long as its future, and each future holds
+            // the one before.
+            finishing = std::async(std::launch::async, [before = finishing, file = std::move(file)]() mutable {
+                            if (const std::shared_future<void> previous = std::exchange(before, {}); previous.valid())
+                                previous.wait();
+                            file->finish();
+                        }).share();
+            return [finished = finishing, id, name] {
+                finished.get();
+                out(QStringLiteral("%1\t%2").arg(id).arg(name));
+                return true;
+            };
         },
-        [](qint64) { return QStringLiteral("has no stored image to export"); });
+        [](qint64) { return QStringLiteral("has no stored image to export"); }, true);
 }
 
 } // namespace
