@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -581,11 +583,23 @@ long peakKilobytes(const QStringList &args)
     for (std::string &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    // In a sanitized run the address sanitizer's quarantine keeps freed
+    // memory from being reused, which is just what this figure is about.
+    std::vector<std::string> settings;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            settings.emplace_back(*e);
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    settings.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=0");
+    std::vector<char *> env;
+    for (std::string &e : settings)
+        env.push_back(e.data());
+    env.push_back(nullptr);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
         return -1;
