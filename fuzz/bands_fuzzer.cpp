@@ -1,8 +1,9 @@
 // The decode on several cores on any bytes. Cutting a file at its restart
-// markers must give the picture of one whole decode, byte for byte, and fail
-// exactly when that fails, with its message: a band that reads past its
-// interval, a plan built from a lying header or a marker in the wrong place
-// shows here as a different picture or a memory error.
+// markers, or parting one that has none, must give the picture of one whole
+// decode, byte for byte, and fail exactly when that fails, with its message:
+// a band that reads past its interval, a plan built from a lying header, a
+// marker in the wrong place or rows that a skip left different shows here as
+// a different picture or a memory error.
 #include "fuzz/fuzz_support.h"
 #include "platform/jpeg_bands.h"
 

@@ -166,16 +166,18 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     }
 
     const bool maySkip = target.reader && target.reader->wanted && skipIsExact(cinfo);
+    const int last = target.reader && target.reader->rows >= 0 ? std::min(height, target.reader->rows) : height;
+    const int skipEnd = last < height ? last : height - 1;
     int y = 0;
-    while (y < height) {
+    while (y < last) {
         const bool wanted = !target.reader || !target.reader->wanted || target.reader->wanted(y);
         // The last row is always read: skipping to the bottom makes libjpeg
         // stop without reading what follows the picture data, so a broken
         // tail (a second SOF or SOS marker) that fails the full decode would
         // pass unnoticed here.
-        if (!wanted && maySkip && y < height - 1) {
+        if (!wanted && maySkip && y < skipEnd) {
             int run = 1;
-            while (y + run < height - 1 && !target.reader->wanted(y + run))
+            while (y + run < skipEnd && !target.reader->wanted(y + run))
                 ++run;
             const JDIMENSION skipped = jpeg_skip_scanlines(&cinfo, JDIMENSION(run));
             if (skipped == 0)

@@ -65,12 +65,15 @@ private:
 // picture size before the first row. `into`, when set, names the memory a
 // row is decoded into (width * 3 bytes), so a caller that keeps the rows
 // saves copying them; where it gives nullptr the row goes to a buffer of the
-// decoder's own. `sink` may be empty.
+// decoder's own. `sink` may be empty. `rows`, when not negative, ends the
+// decode after that many rows from the top, unread what follows them (so an
+// error further down the file goes unnoticed).
 struct RowReader {
     std::function<void(int width, int height)> started;
     std::function<bool(int y)> wanted;
     std::function<void(int y, const uint8_t *bgr)> sink;
     std::function<uint8_t *(int y)> into;
+    int rows = -1;
 };
 void decodeRows(const QByteArray &bytes, const RowReader &reader);
 

@@ -3,6 +3,7 @@
 #include "platform/jpeg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -96,14 +97,27 @@ std::vector<Band> chooseBands(const BandPlan &p, int threads)
 
 } // namespace
 
-bool planBands(const QByteArray &bytes, BandPlan &plan)
+namespace {
+
+// What the headers before the first scan say, for a file that may be decoded
+// in parts: a single baseline or extended sequential frame of one to four
+// components whose first scan interleaves them all.
+struct Frame {
+    int width = 0, height = 0, components = 0;
+    int h[4] = {}, v[4] = {};
+    int hMax = 1, vMax = 1;
+    int restartInterval = 0;
+    int sofHeightOffset = 0;
+    int headerEnd = 0;
+};
+
+bool readFrame(const QByteArray &bytes, Frame &f)
 {
-    plan = BandPlan();
+    f = Frame();
     const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
     const int n = int(bytes.size());
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
         return false;
-    int components = 0, hMax = 1, vMax = 1;
     int i = 2;
     for (;;) {
         if (i >= n || d[i] != 0xFF)
@@ -121,41 +135,60 @@ bool planBands(const QByteArray &bytes, BandPlan &plan)
         const uint8_t *seg = d + i + 2;
         const int segLength = length - 2;
         if (marker == 0xC0 || marker == 0xC1) {
-            if (components || segLength < 6 || seg[0] != 8)
+            if (f.components || segLength < 6 || seg[0] != 8)
                 return false;
-            plan.height = be16(seg + 1);
-            plan.width = be16(seg + 3);
-            components = seg[5];
-            if (components < 1 || components > 4 || segLength < 6 + 3 * components)
+            f.height = be16(seg + 1);
+            f.width = be16(seg + 3);
+            f.components = seg[5];
+            if (f.components < 1 || f.components > 4 || segLength < 6 + 3 * f.components)
                 return false;
-            for (int c = 0; c < components; ++c) {
-                const int h = seg[7 + 3 * c] >> 4, v = seg[7 + 3 * c] & 15;
-                if (h < 1 || h > 4 || v < 1 || v > 4)
+            for (int c = 0; c < f.components; ++c) {
+                f.h[c] = seg[7 + 3 * c] >> 4;
+                f.v[c] = seg[7 + 3 * c] & 15;
+                if (f.h[c] < 1 || f.h[c] > 4 || f.v[c] < 1 || f.v[c] > 4)
                     return false;
-                hMax = std::max(hMax, h);
-                vMax = std::max(vMax, v);
+                f.hMax = std::max(f.hMax, f.h[c]);
+                f.vMax = std::max(f.vMax, f.v[c]);
             }
-            plan.sofHeightOffset = i + 3;
+            f.sofHeightOffset = i + 3;
         } else if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4) || marker == 0xDC) {
             return false; // progressive, lossless, arithmetic, hierarchical, DNL
         } else if (marker == 0xDD) {
             if (segLength < 2)
                 return false;
-            plan.restartInterval = be16(seg);
+            f.restartInterval = be16(seg);
         } else if (marker == 0xDA) {
-            if (!components || segLength < 1 || seg[0] != components)
+            if (!f.components || segLength < 1 || seg[0] != f.components)
                 return false;
-            plan.headerEnd = i + length;
+            f.headerEnd = i + length;
             break;
         }
         i += length;
     }
-    if (plan.width <= 0 || plan.height <= 0 || plan.restartInterval <= 0)
+    if (f.width <= 0 || f.height <= 0)
         return false;
-    if (components == 1)
-        hMax = vMax = 1; // a lone component is coded block by block
-    plan.mcusPerRow = (plan.width + 8 * hMax - 1) / (8 * hMax);
-    plan.mcuHeight = 8 * vMax;
+    if (f.components == 1)
+        f.hMax = f.vMax = 1; // a lone component is coded block by block
+    return true;
+}
+
+} // namespace
+
+bool planBands(const QByteArray &bytes, BandPlan &plan)
+{
+    plan = BandPlan();
+    Frame f;
+    if (!readFrame(bytes, f) || f.restartInterval <= 0)
+        return false;
+    const auto *d = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const int n = int(bytes.size());
+    plan.width = f.width;
+    plan.height = f.height;
+    plan.restartInterval = f.restartInterval;
+    plan.sofHeightOffset = f.sofHeightOffset;
+    plan.headerEnd = f.headerEnd;
+    plan.mcusPerRow = (plan.width + 8 * f.hMax - 1) / (8 * f.hMax);
+    plan.mcuHeight = 8 * f.vMax;
     plan.mcuRows = (plan.height + plan.mcuHeight - 1) / plan.mcuHeight;
     const qint64 mcus = qint64(plan.mcusPerRow) * plan.mcuRows;
     const qint64 intervals = (mcus + plan.restartInterval - 1) / plan.restartInterval;
@@ -193,64 +226,146 @@ bool planBands(const QByteArray &bytes, BandPlan &plan)
     return qint64(plan.intervalStart.size()) == intervals;
 }
 
+namespace {
+
+// One part of the picture, decoded on a core of its own: the rows
+// [keepFrom, keepTo) of the picture, read from either its band's own stream
+// (whose first row is picture row `top`) or the whole file.
+struct Part {
+    int keepFrom = 0, keepTo = 0;
+    int top = 0;
+    int streamHeight = 0; // the height the stream declares
+    const Band *band = nullptr; // null: the whole file, rows above keepFrom read but not decoded
+};
+
+// Where a file without restart markers to cut at (or whose markers do not
+// serve) is parted: every part below the first reads the rows above it
+// without decoding them, which costs about this share of decoding them
+// (the entropy-coded data alone; bench_viewer), so lower parts are made
+// shorter for all to end together. Part k of n then begins at s(k), where
+// s(1) = T, s(k+1) = T + (1 - share) s(k) and s(n) = 1.
+constexpr double kReadShare = 0.6;
+
+std::vector<int> splitRows(const Frame &f, int threads)
+{
+    const int rowHeight = 8 * f.vMax;
+    const int units = (f.height + rowHeight - 1) / rowHeight;
+    const int n = std::min(threads, units);
+    std::vector<int> firsts;
+    if (n < 2)
+        return firsts;
+    const double keep = 1.0 - kReadShare;
+    const double share = kReadShare / (1.0 - std::pow(keep, n));
+    double s = 0;
+    for (int k = 1; k < n; ++k) {
+        s = share + keep * s;
+        const int unit = std::clamp(int(std::lround(s * units)), firsts.empty() ? 1 : firsts.back() / rowHeight + 1,
+                                    units - (n - k));
+        firsts.push_back(unit * rowHeight);
+    }
+    return firsts;
+}
+
+// The layouts where libjpeg-turbo's skipping leaves the following rows as a
+// whole decode makes them (jpeg.cpp decides the same from libjpeg's own view
+// of the file; where the two disagreed a part would only decode every row).
+bool skipsExactly(const Frame &f)
+{
+    if (f.components == 1)
+        return f.v[0] == 1;
+    return f.components == 3 && f.h[0] <= 2 && f.v[0] <= 2 && f.h[1] == 1 && f.v[1] == 1 && f.h[2] == 1 &&
+           f.v[2] == 1;
+}
+
+} // namespace
+
 Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
 {
     if (bandCount)
         *bandCount = 1;
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    BandPlan plan;
-    if (threads < 2 || !planBands(bytes, plan))
-        return decode(bytes);
-    const std::vector<Band> bands = chooseBands(plan, threads);
-    if (bands.size() < 2)
+    if (threads < 2)
         return decode(bytes);
 
-    // Every byte of `out` is written by exactly one band (a band that fails
+    int width = 0, height = 0;
+    std::vector<Band> bands;
+    std::vector<Part> parts;
+    BandPlan plan;
+    Frame frame;
+    if (planBands(bytes, plan) && (bands = chooseBands(plan, threads)).size() >= 2) {
+        width = plan.width;
+        height = plan.height;
+        for (const Band &b : bands) {
+            Part p;
+            p.band = &b;
+            p.top = std::max(0, b.first - 1) * plan.mcuHeight;
+            p.keepFrom = b.first * plan.mcuHeight;
+            p.keepTo = std::min(plan.height, b.end * plan.mcuHeight);
+            p.streamHeight = std::min(plan.height, std::min(plan.mcuRows, b.end + 1) * plan.mcuHeight) - p.top;
+            parts.push_back(p);
+        }
+    } else if (readFrame(bytes, frame) && skipsExactly(frame)) {
+        width = frame.width;
+        height = frame.height;
+        int from = 0;
+        for (int first : splitRows(frame, threads)) {
+            parts.push_back({from, first, 0, frame.height, nullptr});
+            from = first;
+        }
+        if (!parts.empty())
+            parts.push_back({from, frame.height, 0, frame.height, nullptr});
+    }
+    if (parts.size() < 2 || !withinDecodeLimit(QSize(width, height)))
+        return decode(bytes);
+
+    // Every byte of `out` is written by exactly one part (a part that fails
     // or falls short sends the whole file to the plain decode), so it is not
-    // blackened first, and each band's pages are first touched on its own core.
-    Bitmap out = Bitmap::forOverwrite(plan.width, plan.height);
-    std::vector<char> failed(bands.size(), 0);
+    // blackened first, and each part's pages are first touched on its own core.
+    Bitmap out = Bitmap::forOverwrite(width, height);
+    std::vector<char> failed(parts.size(), 0);
     auto run = [&](std::size_t k) {
-        const Band &b = bands[k];
-        const int top = std::max(0, b.first - 1) * plan.mcuHeight;
-        const int keepFrom = b.first * plan.mcuHeight;
-        const int keepTo = std::min(plan.height, b.end * plan.mcuHeight);
-        const std::size_t rowBytes = std::size_t(plan.width) * 3;
+        const Part &p = parts[k];
+        const std::size_t rowBytes = std::size_t(width) * 3;
         const std::size_t padding = std::size_t(out.stride()) - rowBytes;
         int kept = 0;
         RowReader reader;
         reader.started = [&](int w, int h) {
-            if (w != plan.width || h != std::min(plan.height, std::min(plan.mcuRows, b.end + 1) * plan.mcuHeight) - top)
+            if (w != width || h != p.streamHeight)
                 failed[k] = 1;
         };
-        // The overlap rows only give the upsampling its neighbours; they go
-        // to the decoder's own row.
+        // Rows outside the part (a band's overlap, which only gives the
+        // upsampling its neighbours) go to the decoder's own row.
         reader.into = [&](int y) -> uint8_t * {
-            const int row = top + y;
-            if (failed[k] || row < keepFrom || row >= keepTo)
+            const int row = p.top + y;
+            if (failed[k] || row < p.keepFrom || row >= p.keepTo)
                 return nullptr;
-            uint8_t *p = out.row(row);
-            std::memset(p + rowBytes, 0, padding);
-            return p;
+            uint8_t *r = out.row(row);
+            std::memset(r + rowBytes, 0, padding);
+            return r;
         };
         reader.sink = [&](int y, const uint8_t *) {
-            const int row = top + y;
-            if (row >= keepFrom && row < keepTo)
+            const int row = p.top + y;
+            if (row >= p.keepFrom && row < p.keepTo)
                 ++kept;
         };
-        if (keepTo > keepFrom)
-            prefault(out.row(keepFrom), out.row(keepTo - 1) + out.stride());
+        if (!p.band) {
+            reader.wanted = [&](int y) { return y >= p.keepFrom; };
+            if (p.keepTo < height)
+                reader.rows = p.keepTo;
+        }
+        if (p.keepTo > p.keepFrom)
+            prefault(out.row(p.keepFrom), out.row(p.keepTo - 1) + out.stride());
         try {
-            decodeRows(bandStream(bytes, plan, b), reader);
+            decodeRows(p.band ? bandStream(bytes, plan, *p.band) : bytes, reader);
         } catch (const std::exception &) {
             failed[k] = 1;
         }
-        if (kept != keepTo - keepFrom)
+        if (kept != p.keepTo - p.keepFrom)
             failed[k] = 1;
     };
     std::vector<std::thread> pool;
-    for (std::size_t k = 1; k < bands.size(); ++k)
+    for (std::size_t k = 1; k < parts.size(); ++k)
         pool.emplace_back(run, k);
     run(0);
     for (auto &t : pool)
@@ -258,7 +373,7 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
     if (std::find(failed.begin(), failed.end(), 1) != failed.end())
         return decode(bytes); // its own result and its own error text
     if (bandCount)
-        *bandCount = int(bands.size());
+        *bandCount = int(parts.size());
     return out;
 }
 

@@ -7,6 +7,12 @@
 // decodes one MCU row beyond each of its cut edges, so the upsampling of the
 // chroma sees the same neighbours as in one whole decode; the result is the
 // same picture as jpeg::decode() gives, byte for byte.
+//
+// A file without such markers is parted instead: every core reads the file
+// from its start, but above its own part it only reads the entropy-coded data
+// (under half the work of decoding it) and decodes just its own rows, in the
+// sampling layouts where libjpeg-turbo's skipping leaves the rows below
+// exactly as a whole decode does.
 
 #include "platform/bitmap.h"
 
@@ -32,9 +38,9 @@ struct BandPlan {
 bool planBands(const QByteArray &bytes, BandPlan &plan);
 
 // Decodes on up to `threads` cores (0: as many as the machine has). Falls
-// back to one whole decode, with its result and errors, wherever a file
-// cannot be cut or a band fails; `bands` receives how many bands were
-// decoded (1 for a whole decode).
+// back to one whole decode, with its result and errors, wherever a file can
+// be neither cut nor parted or a band fails; `bands` receives how many bands
+// or parts were decoded (1 for a whole decode).
 Bitmap decodeInBands(const QByteArray &bytes, int threads = 0, int *bands = nullptr);
 
 } // namespace mv::jpeg

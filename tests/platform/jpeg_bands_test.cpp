@@ -59,65 +59,97 @@ TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
     }
 }
 
-TEST(JpegBands, CameraFilesWithRestartMarkersDecodeInBands)
+// The error text of a decode, empty when it succeeds.
+template <typename F>
+std::string errorOf(F &&f)
 {
-    int seen = 0;
-    for (const QString &name : QDir(test::corpusDir()).entryList({"*.jpg"}, QDir::Files)) {
-        const QByteArray bytes = test::readFile(test::corpusDir() + name);
-        jpeg::BandPlan plan;
-        if (!jpeg::planBands(bytes, plan))
-            continue;
-        SCOPED_TRACE(name.toStdString());
-        ++seen;
-        int bands = 0;
-        const Bitmap banded = jpeg::decodeInBands(bytes, 2, &bands);
-        EXPECT_EQ(bands, 2);
-        EXPECT_TRUE(banded == jpeg::decode(bytes));
+    try {
+        f();
+    } catch (const jpeg::Error &e) {
+        return e.what();
     }
-    EXPECT_GE(seen, 2); // the corpus holds files from cameras that write them
+    return {};
 }
 
-TEST(JpegBands, FilesThatCannotBeCutDecodeWhole)
+TEST(JpegBands, CameraFilesDecodeInPartsAsOneWholeDecode)
 {
-    const Bitmap picture = textured(160, 128);
+    int marked = 0, unmarked = 0;
+    for (const QString &name : QDir(test::corpusDir()).entryList({"*.jpg"}, QDir::Files)) {
+        const QByteArray bytes = test::readFile(test::corpusDir() + name);
+        SCOPED_TRACE(name.toStdString());
+        Bitmap whole, parted;
+        int bands = 0;
+        const std::string wholeError = errorOf([&] { whole = jpeg::decode(bytes); });
+        EXPECT_EQ(errorOf([&] { parted = jpeg::decodeInBands(bytes, 2, &bands); }), wholeError);
+        EXPECT_TRUE(parted == whole);
+        jpeg::BandPlan plan;
+        if (bands == 2)
+            ++(jpeg::planBands(bytes, plan) ? marked : unmarked);
+    }
+    // The corpus holds files from cameras that write restart markers and from
+    // cameras that do not.
+    EXPECT_GE(marked, 2);
+    EXPECT_GE(unmarked, 10);
+}
+
+TEST(JpegBands, FilesWithoutMarkersToCutAtArePartedByReadingTheRowsAbove)
+{
+    const Bitmap picture = textured(203, 171);
     const QByteArray plain = jpeg::encode(picture);
     const QByteArray marked = jpeg::encode(picture, 90, 1);
-    QByteArray truncated = marked.left(marked.size() * 2 / 3);
     QByteArray misnumbered = marked;
     const qsizetype rst = misnumbered.indexOf("\xFF\xD1");
     ASSERT_GT(rst, 0);
     misnumbered[rst + 1] = char(0xD5);
+    // A flipped byte in the middle of the entropy-coded data (no 0xFF made or
+    // unmade), so the rows below the damage decode differently.
+    QByteArray damaged = plain;
+    for (qsizetype at = plain.size() / 2;; ++at)
+        if (uint8_t(damaged[at]) < 0x80 && uint8_t(damaged[at - 1]) != 0xFF) {
+            damaged[at] = char(damaged[at] ^ 0x21);
+            break;
+        }
+    auto with = [&](int h, int v, bool grey = false, bool progressive = false) {
+        test::JpegEncoding e;
+        e.h = h, e.v = v, e.grey = grey, e.progressive = progressive;
+        return test::encodeJpegWith(picture, e);
+    };
     const struct {
         const char *name;
         QByteArray bytes;
-    } cases[] = {{"no restart markers", plain}, {"cut short", truncated}, {"markers out of sequence", misnumbered}};
+        int threads, parts;
+    } cases[] = {
+        {"4:2:0", plain, 2, 2},
+        {"4:2:0 in three parts", plain, 3, 3},
+        {"4:2:2", with(2, 1), 2, 2},
+        {"4:4:0", with(1, 2), 2, 2},
+        {"4:4:4", with(1, 1), 4, 4},
+        {"greyscale", with(1, 1, true), 2, 2},
+        {"cut short", plain.left(plain.size() * 2 / 3), 2, 2},
+        {"cut short inside the first part", plain.left(plain.size() / 4), 2, 2},
+        {"markers cut short", marked.left(marked.size() * 2 / 3), 2, 2},
+        {"markers out of sequence", misnumbered, 2, 2},
+        {"damaged inside", damaged, 2, 2},
+        // Where skipping would not give the same rows, or there is nothing to skip.
+        {"progressive", with(2, 2, false, true), 2, 1},
+        {"4:1:1", with(4, 1), 2, 1},
+        {"greyscale sampled 2 x 2", with(2, 2, true), 2, 1},
+        {"one row of MCUs", jpeg::encode(textured(203, 16)), 2, 1},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         int bands = 0;
-        const Bitmap banded = jpeg::decodeInBands(c.bytes, 2, &bands);
-        EXPECT_EQ(bands, 1);
-        EXPECT_TRUE(banded == jpeg::decode(c.bytes));
+        const Bitmap parted = jpeg::decodeInBands(c.bytes, c.threads, &bands);
+        EXPECT_EQ(bands, c.parts);
+        EXPECT_TRUE(parted == jpeg::decode(c.bytes));
     }
-    int bands = 0;
-    EXPECT_TRUE(jpeg::decodeInBands(marked, 2, &bands) == jpeg::decode(marked));
-    EXPECT_EQ(bands, 2);
 }
 
 TEST(JpegBands, UndecodableBytesThrowTheWholeDecodesError)
 {
     QByteArray bytes = jpeg::encode(textured(64, 64), 90, 1);
     bytes.truncate(40); // inside the header
-    std::string bandError, wholeError;
-    try {
-        jpeg::decodeInBands(bytes, 2);
-    } catch (const jpeg::Error &e) {
-        bandError = e.what();
-    }
-    try {
-        jpeg::decode(bytes);
-    } catch (const jpeg::Error &e) {
-        wholeError = e.what();
-    }
+    const std::string wholeError = errorOf([&] { jpeg::decode(bytes); });
     EXPECT_FALSE(wholeError.empty());
-    EXPECT_EQ(bandError, wholeError);
+    EXPECT_EQ(errorOf([&] { jpeg::decodeInBands(bytes, 2); }), wholeError);
 }
