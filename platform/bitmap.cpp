@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace mv {
 
@@ -10,7 +14,58 @@ namespace {
 
 std::size_t bytesFor(int stride, int height) { return std::size_t(stride) * std::size_t(height); }
 
+// Photo-sized rasters come straight from the kernel, aligned to and marked
+// for transparent huge pages. Memory no program has touched yet costs a page
+// fault, clearing and accounting per page on its first write: for 72 MB in
+// 4 KB pages that is about a quarter of a 24-megapixel decode on this kind of
+// machine, in 2 MB pages under half of that (bench_viewer). Such memory also
+// comes zeroed, so a black raster needs no pass of its own. Under the address
+// sanitizer everything comes from the heap, where overruns are caught.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMapFrom = std::numeric_limits<std::size_t>::max();
+#else
+constexpr std::size_t kMapFrom = std::size_t(8) << 20;
+#endif
+
+uint8_t *mapAligned(std::size_t length)
+{
+    const std::size_t reserve = length + kHugePage;
+    void *m = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto begin = reinterpret_cast<uintptr_t>(m);
+    const uintptr_t aligned = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > begin)
+        munmap(m, aligned - begin);
+    const uintptr_t end = begin + reserve;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void *>(aligned + length), end - (aligned + length));
+    auto *p = reinterpret_cast<uint8_t *>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(p, length, MADV_HUGEPAGE); // only advice: without it the pages are small
+#endif
+    return p;
+}
+
 } // namespace
+
+void Bitmap::PixelMemory::operator()(uint8_t *p) const
+{
+    if (mapped)
+        munmap(p, mapped);
+    else
+        delete[] p;
+}
+
+Bitmap::Pixels Bitmap::allocate(std::size_t bytes, bool zeroed)
+{
+    if (bytes >= kMapFrom) {
+        const std::size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        return Pixels(mapAligned(length), PixelMemory{length});
+    }
+    return Pixels(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes], PixelMemory{});
+}
 
 Bitmap::Bitmap(int width, int height) { resize(width, height); }
 
@@ -18,7 +73,7 @@ Bitmap::Bitmap(const Bitmap &other) : width_(other.width_), height_(other.height
 {
     const std::size_t n = bytesFor(stride_, height_);
     if (n) {
-        data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+        data_ = allocate(n, false);
         std::memcpy(data_.get(), other.data_.get(), n);
     }
 }
@@ -32,7 +87,7 @@ Bitmap &Bitmap::operator=(const Bitmap &other)
         data_.reset(); // never three photo-sized rasters at once
         width_ = height_ = stride_ = 0;
         if (n)
-            data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+            data_ = allocate(n, false);
     }
     width_ = other.width_;
     height_ = other.height_;
@@ -68,7 +123,7 @@ Bitmap Bitmap::forOverwrite(int width, int height)
     b.stride_ = strideFor(b.width_);
     const std::size_t n = bytesFor(b.stride_, b.height_);
     if (n)
-        b.data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+        b.data_ = allocate(n, false);
     return b;
 }
 
@@ -82,7 +137,7 @@ void Bitmap::resize(int width, int height)
         // The old pixels go first, so a photo-sized Bitmap is never held twice.
         *this = Bitmap();
         if (n)
-            data_ = std::make_unique<uint8_t[]>(n);
+            data_ = allocate(n, true);
     }
     width_ = w;
     height_ = h;

@@ -52,10 +52,20 @@ public:
     friend bool operator==(const Bitmap &a, const Bitmap &b);
 
 private:
+    // Frees pixel memory wherever it came from (the heap, or the kernel
+    // directly for photo-sized rasters).
+    struct PixelMemory {
+        std::size_t mapped; // bytes mapped, 0 for heap memory (a value-initialised deleter)
+        void operator()(uint8_t *p) const;
+    };
+    using Pixels = std::unique_ptr<uint8_t[], PixelMemory>;
+    // `bytes` of pixel memory, all zero when `zeroed`.
+    static Pixels allocate(std::size_t bytes, bool zeroed);
+
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
-    std::unique_ptr<uint8_t[]> data_;
+    Pixels data_;
 };
 
 } // namespace mv

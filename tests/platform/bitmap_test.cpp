@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 #include "tests/support/test_support.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -70,4 +71,37 @@ TEST(Bitmap, ResizeBlackensAndForOverwriteOnlySizes)
     EXPECT_EQ(fresh.stride(), 612);
     EXPECT_EQ(fresh.row(2) - fresh.row(0), 2 * 612);
     EXPECT_TRUE(Bitmap::forOverwrite(0, 5).isEmpty());
+}
+
+// Rasters of a photo's size take their memory from the kernel, not the heap:
+// they must come black, copy, move, resize and free exactly as small ones do,
+// up to their last byte.
+TEST(Bitmap, PhotoSizedRastersBehaveAsSmallOnes)
+{
+    const int side = 1701; // 5104-byte rows: about 8.7 MB, past a whole number of 2 MB pages
+    Bitmap black(side, side);
+    EXPECT_TRUE(allBlack(black));
+    const Bitmap source = test::randomBitmap(side, side, 4);
+    Bitmap copy(source);
+    EXPECT_TRUE(copy == source);
+    copy.row(side - 1)[3 * side - 1] ^= 0xFF;
+    EXPECT_FALSE(copy == source) << "the copy shares the source's pixels";
+
+    Bitmap small = test::randomBitmap(7, 5, 5);
+    small = source; // heap memory replaced by mapped memory
+    EXPECT_TRUE(small == source);
+    copy = test::randomBitmap(7, 5, 5); // and back
+    EXPECT_EQ(copy.width(), 7);
+
+    Bitmap moved(std::move(small));
+    EXPECT_TRUE(moved == source);
+    EXPECT_TRUE(small.isEmpty());
+    moved.resize(side, side); // same bytes: memory reused and blackened
+    EXPECT_TRUE(allBlack(moved));
+    moved.resize(side + 1, side);
+    EXPECT_TRUE(allBlack(moved));
+
+    Bitmap fresh = Bitmap::forOverwrite(side, side);
+    std::memset(fresh.row(0), 0x5A, std::size_t(fresh.stride()) * side);
+    EXPECT_EQ(fresh.row(side - 1)[fresh.stride() - 1], 0x5A);
 }
