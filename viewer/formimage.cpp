@@ -459,7 +459,7 @@ bool TFormImage::LoadPhotoRecord(qint64 id)
 void TFormImage::finishLoad()
 {
     try {
-        const QByteArray bytes = QEPhoto.bytes(QStringLiteral("Photo"));
+        const QByteArray bytes = QEPhoto.longBytes(QStringLiteral("Photo"));
         std::optional<Bitmap> ready = prefetch_.take(bytes);
         Bitmap decoded = ready ? std::move(*ready) : jpeg::decodeInBands(bytes);
         imaging::OrientDecoded(decoded, bytes, catalog_.cameraOrientation());
@@ -567,7 +567,7 @@ void TFormImage::SaveIfChanged()
         // change while the viewer is open).
         jpeg::CarryOptions carry;
         carry.pixelsUpright = catalog_.cameraOrientation();
-        const QByteArray bytes = jpeg::carryMetadata(jpeg::encode(working, 90), QEPhoto.bytes(QStringLiteral("Photo")), carry);
+        const QByteArray bytes = jpeg::carryMetadata(jpeg::encode(working, 90), QEPhoto.longBytes(QStringLiteral("Photo")), carry);
         QEPhoto.edit();
         QEPhoto.setValue(QStringLiteral("Photo"), bytes);
         QEPhoto.post();

@@ -38,7 +38,7 @@ QByteArray NeighbourPrefetch::storedBytes(qint64 id) const
     db::Query photo(&base, db::CursorType::Static);
     photo.setSql(sql::photo(id));
     photo.open();
-    return photo.eof() ? QByteArray() : photo.bytes(QStringLiteral("Photo"));
+    return photo.eof() ? QByteArray() : photo.longBytes(QStringLiteral("Photo"));
 }
 
 void NeighbourPrefetch::keep(const std::vector<qint64> &ids)
