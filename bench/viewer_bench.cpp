@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <time.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -109,6 +111,38 @@ double entropyDecodeMs(const QByteArray &bytes)
     return ms(t);
 }
 
+// libjpeg alone (the settings the program uses: accurate integer DCT, fancy
+// upsampling, B,G,R out) into `picture`, or into memory fresh from malloc.
+double bareDecodeMs(const QByteArray &bytes, unsigned char *picture = nullptr)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    QElapsedTimer t;
+    t.start();
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t(Bitmap::strideFor(int(cinfo.output_width)));
+    std::unique_ptr<unsigned char[]> fresh;
+    if (!picture) {
+        fresh.reset(new unsigned char[stride * cinfo.output_height]);
+        picture = fresh.get();
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = picture + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    const double elapsed = ms(t);
+    jpeg_destroy_decompress(&cinfo);
+    return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,10 +193,10 @@ int main(int argc, char **argv)
 
     std::vector<double> decodeCpu, dwellStepCpu, restartDecodeCpu, restartOpenCpu, restartOpenAllCpu;
     std::vector<double> decode, open, step, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
-    std::vector<double> entropy, freshCopy, warmCopy;
+    std::vector<double> entropy, freshCopy, warmCopy, bareFresh, bareTouched, sideBySide;
     const std::size_t pictureBytes = std::size_t(Bitmap::strideFor(W)) * H;
     const std::vector<uint8_t> copySource(pictureBytes, 7);
-    std::vector<uint8_t> warm(pictureBytes, 0);
+    std::vector<uint8_t> warm(pictureBytes, 0), warm2(pictureBytes, 0);
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         double c0 = threadCpuMs();
@@ -217,6 +251,9 @@ int main(int argc, char **argv)
         save.push_back(ms(t));
         v.close();
         QCoreApplication::processEvents();
+        // The neighbours' decodes the viewer started run on to their end;
+        // the figures below are taken on idle cores.
+        QThread::msleep(400);
 
         c0 = threadCpuMs();
         t.restart();
@@ -224,6 +261,17 @@ int main(int argc, char **argv)
         restartDecode.push_back(ms(t));
         restartDecodeCpu.push_back(threadCpuMs() - c0);
         decoded = Bitmap();
+        bareFresh.push_back(bareDecodeMs(restartJpeg));
+        bareTouched.push_back(bareDecodeMs(restartJpeg, warm.data()));
+        {
+            // The same decode on both cores at once, each into its own
+            // touched memory: what two cores of this machine give together.
+            double other = 0;
+            std::thread second([&] { other = bareDecodeMs(restartJpeg, warm2.data()); });
+            const double mine = bareDecodeMs(restartJpeg, warm.data());
+            second.join();
+            sideBySide.push_back(std::max(mine, other));
+        }
         {
             TFormImage r(cat, grid);
             r.mouseState = PointerState::Opening;
@@ -279,6 +327,14 @@ int main(int argc, char **argv)
                 "%.1f ms; viewer's thread %.2f x decode\n",
                 median(restartOpenCpu), median(restartOpenAllCpu), median(restartDecodeCpu),
                 median(restartOpenCpu) / median(restartDecodeCpu));
+    std::printf("  libjpeg alone on one core, into memory fresh from malloc %.1f ms, into touched memory %.1f ms\n",
+                median(bareFresh), median(bareTouched));
+    // Two halves of one decode cannot end sooner than half of what two whole
+    // decodes side by side take.
+    const double pair = median(sideBySide) / median(bareTouched);
+    std::printf("  floor of two bands: two decodes side by side take %.2f x one alone, so two halves end at %.2f x "
+                "one decode at best\n",
+                pair, pair / 2);
     std::printf("  floor: entropy decoding alone %.1f ms (%.2f x its decode); copy of %.0f MB into fresh memory "
                 "%.1f ms, into touched memory %.1f ms\n",
                 median(entropy), median(entropy) / rd, pictureBytes / 1e6, median(freshCopy), median(warmCopy));
