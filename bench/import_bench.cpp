@@ -22,6 +22,8 @@
 #include <random>
 #include <vector>
 
+#include <sqlite3.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -90,6 +92,38 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// What storing a photo costs SQLite alone, with the settings and syncs the
+// program's files use: its bytes into one file and a small entry into
+// another, each in a transaction of its own (per photo, in milliseconds).
+double sqliteStoreMs(const std::vector<QByteArray> &pictures, int photos)
+{
+    QTemporaryDir dir;
+    sqlite3 *images = nullptr, *entries = nullptr;
+    sqlite3_open((dir.path() + QStringLiteral("/images.db")).toUtf8().constData(), &images);
+    sqlite3_open((dir.path() + QStringLiteral("/entries.db")).toUtf8().constData(), &entries);
+    for (sqlite3 *db : {images, entries})
+        sqlite3_exec(db, "pragma secure_delete=FAST; pragma cache_size=-32768; create table t(id integer primary key, b blob)",
+                     nullptr, nullptr, nullptr);
+    const QByteArray entry(3000, 'e'); // about a thumbnail and the text fields
+    const auto start = Clock::now();
+    for (int i = 0; i < photos; ++i) {
+        const QByteArray &bytes = pictures[std::size_t(i) % pictures.size()];
+        for (auto [db, b] : {std::pair{images, &bytes}, std::pair{entries, &entry}}) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "insert into t(id, b) values(?, ?)", -1, &st, nullptr);
+            sqlite3_bind_int(st, 1, i + 1);
+            sqlite3_bind_blob64(st, 2, b->constData(), sqlite3_uint64(b->size()), SQLITE_STATIC);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                std::exit(1);
+            sqlite3_finalize(st);
+        }
+    }
+    const double ms = msSince(start) / photos;
+    sqlite3_close(images);
+    sqlite3_close(entries);
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -130,9 +164,18 @@ int main(int argc, char **argv)
     const double parallel = importMs(files, 1) / photos;
     decodeRound();
     const double decode = median(decodes);
-    std::printf("%d photos of 12 MP, %.2f MB each: full decode %.1f ms | import per photo %.1f ms (ratio %.2f, goal <= 0.6);"
+    std::printf("%d photos of 12 MP, %.2f MB each: full decode %.1f ms | import per photo %.1f ms (ratio %.2f, goal <= 0.4);"
                 " on one thread %.1f ms (ratio %.2f)\n",
                 photos, bytes / photos / 1e6, decode, parallel, parallel / decode, serial, serial / decode);
+    // Floors: the thumbnail needs every block's entropy-coded data read, and
+    // each photo's records are written one after the other with their syncs.
+    std::vector<double> entropy;
+    for (const QByteArray &b : pictures)
+        entropy.push_back(mv::bench::entropyDecodeMs(b));
+    const double store = sqliteStoreMs(pictures, std::min(photos, 40));
+    std::printf("  floors: entropy decoding alone %.1f ms (%.2f x decode, on one core); SQLite alone storing a photo "
+                "and its entry %.1f ms (%.2f x decode)\n",
+                median(entropy), median(entropy) / decode, store, store / decode);
 
     // The long run: small photos, one after another into one catalogue.
     QTemporaryDir small;

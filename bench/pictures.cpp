@@ -1,9 +1,14 @@
 #include "bench/pictures.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace mv::bench {
 
@@ -26,6 +31,29 @@ Bitmap cameraLike(int width, int height, unsigned seed)
         }
     }
     return b;
+}
+
+// libjpeg-turbo skips whole rows of MCUs by entropy decoding alone; the last
+// row is decoded in full.
+double entropyDecodeMs(const QByteArray &bytes)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    QElapsedTimer t;
+    t.start();
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> row(std::size_t(cinfo.output_width) * 3);
+    JSAMPROW rows = row.data();
+    jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
+    jpeg_read_scanlines(&cinfo, &rows, 1);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace mv::bench

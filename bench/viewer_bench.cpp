@@ -17,6 +17,7 @@
 #include "platform/jpeg.h"
 #include "platform/ui.h"
 #include "viewer/formimage.h"
+#include "bench/pictures.h"
 #include "bench/viewer_stand_ins.h"
 
 #include <QApplication>
@@ -83,32 +84,6 @@ Bitmap photo(int w, int h, unsigned seed)
         }
     }
     return b;
-}
-
-// The Huffman decoding of every block and nothing after it: libjpeg-turbo
-// skips whole rows of MCUs by entropy decoding alone (no dequantising,
-// inverse DCT, upsampling or colour conversion, no output). The last row is
-// decoded in full. The file is this benchmark's own, so libjpeg's default
-// error handling is enough.
-double entropyDecodeMs(const QByteArray &bytes)
-{
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    QElapsedTimer t;
-    t.start();
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    std::vector<unsigned char> row(std::size_t(cinfo.output_width) * 3);
-    JSAMPROW rows = row.data();
-    jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
-    jpeg_read_scanlines(&cinfo, &rows, 1);
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return ms(t);
 }
 
 // libjpeg alone (the settings the program uses: accurate integer DCT, fancy
@@ -289,7 +264,7 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
         }
 
-        entropy.push_back(entropyDecodeMs(restartJpeg));
+        entropy.push_back(bench::entropyDecodeMs(restartJpeg));
         t.restart();
         {
             const auto fresh = std::make_unique_for_overwrite<uint8_t[]>(pictureBytes);
