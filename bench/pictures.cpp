@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -33,19 +34,31 @@ Bitmap cameraLike(int width, int height, unsigned seed)
     return b;
 }
 
+namespace {
+
+double msOf(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// A decompressor that has read the header of `bytes`, set for B,G,R out.
+void startReading(jpeg_decompress_struct &cinfo, jpeg_error_mgr &jerr, const QByteArray &bytes)
+{
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+}
+
+} // namespace
+
 // libjpeg-turbo skips whole rows of MCUs by entropy decoding alone; the last
 // row is decoded in full.
 double entropyDecodeMs(const QByteArray &bytes)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
     QElapsedTimer t;
     t.start();
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
+    startReading(cinfo, jerr, bytes);
     jpeg_start_decompress(&cinfo);
     std::vector<unsigned char> row(std::size_t(cinfo.output_width) * 3);
     JSAMPROW rows = row.data();
@@ -53,7 +66,33 @@ double entropyDecodeMs(const QByteArray &bytes)
     jpeg_read_scanlines(&cinfo, &rows, 1);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return double(t.nsecsElapsed()) / 1e6;
+    return msOf(t);
+}
+
+double plainDecodeMs(const QByteArray &bytes, unsigned char *picture)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    QElapsedTimer t;
+    t.start();
+    startReading(cinfo, jerr, bytes);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t(Bitmap::strideFor(int(cinfo.output_width)));
+    std::unique_ptr<unsigned char[]> fresh;
+    if (!picture) {
+        fresh.reset(new unsigned char[stride * cinfo.output_height]);
+        picture = fresh.get();
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = picture + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    const double elapsed = msOf(t);
+    jpeg_destroy_decompress(&cinfo);
+    return elapsed;
 }
 
 } // namespace mv::bench

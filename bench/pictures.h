@@ -17,4 +17,10 @@ Bitmap cameraLike(int width, int height, unsigned seed);
 // file is the benchmark's own, so libjpeg's default error handling is enough.
 double entropyDecodeMs(const QByteArray &bytes);
 
+// Milliseconds of libjpeg alone on one core decoding a JPEG with the settings
+// the program uses (accurate integer DCT, fancy upsampling, B,G,R out) into
+// `picture` (rows of Bitmap::strideFor(width) bytes), or into memory fresh
+// from malloc, as any program decoding one photo does.
+double plainDecodeMs(const QByteArray &bytes, unsigned char *picture = nullptr);
+
 } // namespace mv::bench

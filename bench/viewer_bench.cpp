@@ -32,9 +32,6 @@
 #include <thread>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
 using namespace mv;
 using bench::Grid;
 using bench::Yes;
@@ -84,38 +81,6 @@ Bitmap photo(int w, int h, unsigned seed)
         }
     }
     return b;
-}
-
-// libjpeg alone (the settings the program uses: accurate integer DCT, fancy
-// upsampling, B,G,R out) into `picture`, or into memory fresh from malloc.
-double bareDecodeMs(const QByteArray &bytes, unsigned char *picture = nullptr)
-{
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    QElapsedTimer t;
-    t.start();
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.do_fancy_upsampling = TRUE;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = std::size_t(Bitmap::strideFor(int(cinfo.output_width)));
-    std::unique_ptr<unsigned char[]> fresh;
-    if (!picture) {
-        fresh.reset(new unsigned char[stride * cinfo.output_height]);
-        picture = fresh.get();
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = picture + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    const double elapsed = ms(t);
-    jpeg_destroy_decompress(&cinfo);
-    return elapsed;
 }
 
 } // namespace
@@ -236,14 +201,14 @@ int main(int argc, char **argv)
         restartDecode.push_back(ms(t));
         restartDecodeCpu.push_back(threadCpuMs() - c0);
         decoded = Bitmap();
-        bareFresh.push_back(bareDecodeMs(restartJpeg));
-        bareTouched.push_back(bareDecodeMs(restartJpeg, warm.data()));
+        bareFresh.push_back(bench::plainDecodeMs(restartJpeg));
+        bareTouched.push_back(bench::plainDecodeMs(restartJpeg, warm.data()));
         {
             // The same decode on both cores at once, each into its own
             // touched memory: what two cores of this machine give together.
             double other = 0;
-            std::thread second([&] { other = bareDecodeMs(restartJpeg, warm2.data()); });
-            const double mine = bareDecodeMs(restartJpeg, warm.data());
+            std::thread second([&] { other = bench::plainDecodeMs(restartJpeg, warm2.data()); });
+            const double mine = bench::plainDecodeMs(restartJpeg, warm.data());
             second.join();
             sideBySide.push_back(std::max(mine, other));
         }
