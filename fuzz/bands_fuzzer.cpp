@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string bandedError = fuzz::jpegErrorOf([&] { banded = jpeg::decodeInBands(bytes, threads, &bands); });
     fuzz::check(bandedError == wholeError, "the banded decode fails exactly when the whole decode fails, with its message");
     fuzz::check(banded == whole, "the banded decode gives the whole decode's picture");
-    fuzz::check(bands >= 1 && bands <= threads, "the bands reported are between one and the threads asked for");
+    fuzz::check(bands >= 1 && bands <= 2 * threads, "the bands reported are between one and two for each thread asked for");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/jpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -238,6 +239,12 @@ struct Part {
     const Band *band = nullptr; // null: the whole file, rows above keepFrom read but not decoded
 };
 
+// Bands cut at restart markers, per thread: the threads share them out as
+// they go, so one held up by another program leaves more to the others. Each
+// band costs an extra MCU row at each cut edge (about 1 % of a 24-megapixel
+// photo's rows for four bands).
+constexpr int kBandsPerThread = 2;
+
 // Where a file without restart markers to cut at (or whose markers do not
 // serve) is parted: every part below the first reads the rows above it
 // without decoding them, which costs about this share of decoding them
@@ -293,7 +300,7 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
     std::vector<Part> parts;
     BandPlan plan;
     Frame frame;
-    if (planBands(bytes, plan) && (bands = chooseBands(plan, threads)).size() >= 2) {
+    if (planBands(bytes, plan) && (bands = chooseBands(plan, threads * kBandsPerThread)).size() >= 2) {
         width = plan.width;
         height = plan.height;
         for (const Band &b : bands) {
@@ -364,10 +371,19 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
         if (kept != p.keepTo - p.keepFrom)
             failed[k] = 1;
     };
+    // Each thread takes the next part not yet taken, so a core that another
+    // program holds up simply decodes fewer bands. The calling thread starts
+    // first and takes the top part (for a parted file, the one sized for it).
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k = next++; k < parts.size(); k = next++)
+            run(k);
+    };
     std::vector<std::thread> pool;
-    for (std::size_t k = 1; k < parts.size(); ++k)
-        pool.emplace_back(run, k);
-    run(0);
+    const std::size_t helpers = std::min(std::size_t(threads), parts.size()) - 1;
+    for (std::size_t i = 0; i < helpers; ++i)
+        pool.emplace_back(work);
+    work();
     for (auto &t : pool)
         t.join();
     if (std::find(failed.begin(), failed.end(), 1) != failed.end())

@@ -34,18 +34,19 @@ TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
 {
     struct Case {
         const char *name;
-        int width, height, components, h, v, restartMcus, threads;
+        int width, height, components, h, v, restartMcus, threads, bands;
     };
     // Heights that end in a partial MCU row, intervals of one row, of several
     // rows and of a count that meets a row start only now and then (lcm).
+    // Two bands a thread where the markers allow.
     const Case cases[] = {
-        {"4:2:0, one row an interval", 203, 171, 3, 2, 2, 13, 2},
-        {"4:2:0, three bands", 203, 171, 3, 2, 2, 13, 3},
-        {"4:2:0, interval across rows", 200, 190, 3, 2, 2, 5, 2},
-        {"4:2:2", 150, 97, 3, 2, 1, 10, 2},
-        {"4:4:0", 150, 97, 3, 1, 2, 19, 2},
-        {"4:4:4, two rows an interval", 96, 131, 3, 1, 1, 24, 2},
-        {"greyscale", 121, 77, 1, 1, 1, 16, 2},
+        {"4:2:0, one row an interval", 203, 171, 3, 2, 2, 13, 2, 4},
+        {"4:2:0, three threads", 203, 171, 3, 2, 2, 13, 3, 6},
+        {"4:2:0, interval across rows", 200, 190, 3, 2, 2, 5, 2, 3},
+        {"4:2:2", 150, 97, 3, 2, 1, 10, 2, 4},
+        {"4:4:0", 150, 97, 3, 1, 2, 19, 2, 4},
+        {"4:4:4, two rows an interval", 96, 131, 3, 1, 1, 24, 2, 4},
+        {"greyscale", 121, 77, 1, 1, 1, 16, 2, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +55,7 @@ TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
         const QByteArray bytes = test::encodeJpegWith(textured(c.width, c.height), e);
         int bands = 0;
         const Bitmap banded = jpeg::decodeInBands(bytes, c.threads, &bands);
-        EXPECT_EQ(bands, c.threads);
+        EXPECT_EQ(bands, c.bands);
         EXPECT_TRUE(banded == jpeg::decode(bytes));
     }
 }
@@ -83,7 +84,7 @@ TEST(JpegBands, CameraFilesDecodeInPartsAsOneWholeDecode)
         EXPECT_EQ(errorOf([&] { parted = jpeg::decodeInBands(bytes, 2, &bands); }), wholeError);
         EXPECT_TRUE(parted == whole);
         jpeg::BandPlan plan;
-        if (bands == 2)
+        if (bands >= 2)
             ++(jpeg::planBands(bytes, plan) ? marked : unmarked);
     }
     // The corpus holds files from cameras that write restart markers and from
