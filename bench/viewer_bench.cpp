@@ -10,7 +10,8 @@
 // picture's bytes into fresh and into touched memory.
 //
 //   bench_viewer [ROUNDS=3]
-// Figures are medians over the rounds.
+// Figures are medians over the rounds; beside the ratios, the same ratio of
+// each side's best round.
 
 #include "catalog/catalog.h"
 #include "platform/files.h"
@@ -62,6 +63,11 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// The least disturbed round: on a shared machine others take the cores at
+// random moments, and a figure and its anchor each at their best compare
+// what the work itself costs.
+double best(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
 
 // A camera-like picture: smooth shading with fine texture, so the JPEG is
@@ -253,14 +259,17 @@ int main(int argc, char **argv)
     const double d = median(decode), o = median(open), s = median(step), pa = median(paint), en = median(encode),
                  sv = median(save);
     std::printf("libjpeg decode          %8.1f ms\n", d);
-    std::printf("open to first paint     %8.1f ms   %.2f x decode (limit 1.20)\n", o, o / d);
-    std::printf("step to next photo      %8.1f ms   %.2f x decode (limit 1.20)\n", s, s / d);
+    std::printf("open to first paint     %8.1f ms   %.2f x decode (limit 1.20; best rounds %.2f)\n", o, o / d,
+                best(open) / best(decode));
+    std::printf("step to next photo      %8.1f ms   %.2f x decode (limit 1.20; best rounds %.2f)\n", s, s / d,
+                best(step) / best(decode));
     const double ds = median(dwellStep), rd = median(restartDecode), ro = median(restartOpen);
     std::printf("step after 1 s dwell    %8.1f ms   %.2f x decode (goal 0.15)\n", ds, ds / d);
     std::printf("  processor time of the viewer's thread: step after dwell %.1f ms, decode %.1f ms, %.2f x\n",
                 median(dwellStepCpu), median(decodeCpu), median(dwellStepCpu) / median(decodeCpu));
     std::printf("libjpeg decode, restart markers %8.1f ms\n", rd);
-    std::printf("open, restart markers   %8.1f ms   %.2f x its decode (goal 0.60)\n", ro, ro / rd);
+    std::printf("open, restart markers   %8.1f ms   %.2f x its decode (goal 0.60; best rounds %.2f)\n", ro, ro / rd,
+                best(restartOpen) / best(restartDecode));
     // On an idle machine the open lasts about as long as the viewer's thread
     // works (the other band ends no later); this holds when others load it.
     std::printf("  processor time: open, restart markers: viewer's thread %.1f ms, all threads %.1f ms; its decode "
