@@ -96,10 +96,6 @@ std::vector<Band> chooseBands(const BandPlan &p, int threads)
     return bands;
 }
 
-} // namespace
-
-namespace {
-
 // What the headers before the first scan say, for a file that may be decoded
 // in parts: a single baseline or extended sequential frame of one to four
 // components whose first scan interleaves them all.
