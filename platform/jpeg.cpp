@@ -102,20 +102,16 @@ void cmykToBgr(const uint8_t *cmyk, uint8_t *bgr, int width, bool inverted)
     }
 }
 
-// Where libjpeg-turbo's jpeg_skip_scanlines leaves the rows after a skip
-// exactly as a full decode would make them: the sampling layouts the tests
-// compare row by row. One-component files with two-row sampling come out
-// different after a skip (libjpeg-turbo 2.1), and CMYK is rare enough not
-// to matter; those are decoded in full.
 bool skipIsExact(const jpeg_decompress_struct &cinfo)
 {
-    if (cinfo.num_components == 1)
-        return cinfo.comp_info[0].v_samp_factor == 1;
-    if (cinfo.num_components != 3 || cinfo.out_color_space != JCS_EXT_BGR)
+    if (cinfo.num_components == 3 && cinfo.out_color_space != JCS_EXT_BGR)
         return false;
-    const jpeg_component_info *c = cinfo.comp_info;
-    return c[0].h_samp_factor <= 2 && c[0].v_samp_factor <= 2 && c[1].h_samp_factor == 1 &&
-           c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+    int h[4] = {}, v[4] = {};
+    for (int c = 0; c < cinfo.num_components && c < 4; ++c) {
+        h[c] = cinfo.comp_info[c].h_samp_factor;
+        v[c] = cinfo.comp_info[c].v_samp_factor;
+    }
+    return skipKeepsRows(cinfo.num_components, h, v);
 }
 
 bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Target &target)
@@ -362,6 +358,16 @@ const uint8_t *bytesOf(const QByteArray &bytes)
 }
 
 } // namespace
+
+// The sampling layouts the tests compare row by row. One-component files
+// with two-row sampling come out different after a skip (libjpeg-turbo 2.1),
+// and CMYK is rare enough not to matter; those are decoded in full.
+bool skipKeepsRows(int components, const int *h, const int *v)
+{
+    if (components == 1)
+        return v[0] == 1;
+    return components == 3 && h[0] <= 2 && v[0] <= 2 && h[1] == 1 && v[1] == 1 && h[2] == 1 && v[2] == 1;
+}
 
 bool withinDecodeLimit(QSize size)
 {

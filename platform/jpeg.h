@@ -27,6 +27,12 @@ constexpr long long kMaxDecodePixels = 250'000'000;
 constexpr int kMaxDecodeSide = 65000;
 bool withinDecodeLimit(QSize size);
 
+// Whether libjpeg-turbo's jpeg_skip_scanlines leaves the rows after a skip
+// exactly as a whole decode makes them, for a picture of `components` whose
+// sampling factors are h[] and v[] (the first component's first). Where it
+// does not, a decode that skips rows decodes them instead.
+bool skipKeepsRows(int components, const int *h, const int *v);
+
 // Full-size decode with the best-quality settings (accurate integer DCT,
 // fancy upsampling). Colour, greyscale and CMYK/YCCK files all come out as
 // B,G,R. A file cut short is not an error as long as libjpeg itself can go

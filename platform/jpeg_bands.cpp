@@ -50,10 +50,10 @@ QByteArray bandStream(const QByteArray &bytes, const BandPlan &p, const Band &b)
     return s;
 }
 
-// Maps a band's part of the fresh output in one call instead of one page
-// fault per 4 KB as the decoder first writes there: on this kind of machine
-// the faults cost about a quarter of a whole decode. Where the kernel cannot
-// (before Linux 5.14) the pages simply fault in as they are written.
+// Maps a band's part of the fresh output in one call instead of a page fault
+// per page as the decoder first writes there, and on the band's own core.
+// Where the kernel cannot (before Linux 5.14) the pages simply fault in as
+// they are written.
 void prefault(uint8_t *begin, uint8_t *end)
 {
 #ifdef MADV_POPULATE_WRITE
@@ -269,17 +269,6 @@ std::vector<int> splitRows(const Frame &f, int threads)
     return firsts;
 }
 
-// The layouts where libjpeg-turbo's skipping leaves the following rows as a
-// whole decode makes them (jpeg.cpp decides the same from libjpeg's own view
-// of the file; where the two disagreed a part would only decode every row).
-bool skipsExactly(const Frame &f)
-{
-    if (f.components == 1)
-        return f.v[0] == 1;
-    return f.components == 3 && f.h[0] <= 2 && f.v[0] <= 2 && f.h[1] == 1 && f.v[1] == 1 && f.h[2] == 1 &&
-           f.v[2] == 1;
-}
-
 } // namespace
 
 Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
@@ -308,7 +297,7 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
             p.streamHeight = std::min(plan.height, std::min(plan.mcuRows, b.end + 1) * plan.mcuHeight) - p.top;
             parts.push_back(p);
         }
-    } else if (readFrame(bytes, frame) && skipsExactly(frame)) {
+    } else if (readFrame(bytes, frame) && skipKeepsRows(frame.components, frame.h, frame.v)) {
         width = frame.width;
         height = frame.height;
         int from = 0;
