@@ -60,18 +60,6 @@ TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
     }
 }
 
-// The error text of a decode, empty when it succeeds.
-template <typename F>
-std::string errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const jpeg::Error &e) {
-        return e.what();
-    }
-    return {};
-}
-
 TEST(JpegBands, CameraFilesDecodeInPartsAsOneWholeDecode)
 {
     int marked = 0, unmarked = 0;
@@ -80,8 +68,8 @@ TEST(JpegBands, CameraFilesDecodeInPartsAsOneWholeDecode)
         SCOPED_TRACE(name.toStdString());
         Bitmap whole, parted;
         int bands = 0;
-        const std::string wholeError = errorOf([&] { whole = jpeg::decode(bytes); });
-        EXPECT_EQ(errorOf([&] { parted = jpeg::decodeInBands(bytes, 2, &bands); }), wholeError);
+        const std::string wholeError = test::jpegErrorOf([&] { whole = jpeg::decode(bytes); });
+        EXPECT_EQ(test::jpegErrorOf([&] { parted = jpeg::decodeInBands(bytes, 2, &bands); }), wholeError);
         EXPECT_TRUE(parted == whole);
         jpeg::BandPlan plan;
         if (bands >= 2)
@@ -150,7 +138,7 @@ TEST(JpegBands, UndecodableBytesThrowTheWholeDecodesError)
 {
     QByteArray bytes = jpeg::encode(textured(64, 64), 90, 1);
     bytes.truncate(40); // inside the header
-    const std::string wholeError = errorOf([&] { jpeg::decode(bytes); });
+    const std::string wholeError = test::jpegErrorOf([&] { jpeg::decode(bytes); });
     EXPECT_FALSE(wholeError.empty());
-    EXPECT_EQ(errorOf([&] { jpeg::decodeInBands(bytes, 2); }), wholeError);
+    EXPECT_EQ(test::jpegErrorOf([&] { jpeg::decodeInBands(bytes, 2); }), wholeError);
 }

@@ -2,6 +2,7 @@
 // Helpers shared by the test binaries.
 
 #include "platform/bitmap.h"
+#include "platform/jpeg.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace mv::test {
 
@@ -73,6 +75,18 @@ QStringList catalogueFaults(const QString &programFolder, const std::map<qint64,
 // A JPEG whose frame header is rewritten to declare another size; the data
 // that follows stays as it was.
 QByteArray withDeclaredSize(QByteArray jpeg, int width, int height);
+
+// Runs `f`; the text of the jpeg::Error it throws, empty when it returns.
+template <typename F>
+std::string jpegErrorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const jpeg::Error &e) {
+        return e.what();
+    }
+    return {};
+}
 
 // Camera orientation fixtures. A 32 x 16 picture of four flat quadrants,
 // red, green / blue, white (top left, top right / bottom left, bottom right),

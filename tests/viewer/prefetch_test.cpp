@@ -95,17 +95,8 @@ TEST_F(Prefetch, KeepsTwoHandsEachOutOnceAndReportsDecodeErrors)
     prefetch.keep({3});
     EXPECT_FALSE(prefetch.holds(2)) << "no longer a neighbour";
     EXPECT_FALSE(prefetch.take(b));
-    std::string keptError, decodeError;
-    try {
-        prefetch.take(broken);
-    } catch (const jpeg::Error &e) {
-        keptError = e.what();
-    }
-    try {
-        jpeg::decode(broken);
-    } catch (const jpeg::Error &e) {
-        decodeError = e.what();
-    }
+    const std::string keptError = test::jpegErrorOf([&] { prefetch.take(broken); });
+    const std::string decodeError = test::jpegErrorOf([&] { jpeg::decode(broken); });
     EXPECT_FALSE(decodeError.empty());
     EXPECT_EQ(keptError, decodeError);
 }
