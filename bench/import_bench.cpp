@@ -72,7 +72,8 @@ double importMs(const QStringList &files, int prefetch, std::vector<double> *fil
     if (fileStarts)
         cb.progress = [&](int, int, int, int) { fileStarts->push_back(msSince(start)); };
     mv::ImportPipeline p(*c.catalog, cb);
-    p.setPrefetch(prefetch);
+    if (prefetch >= 0) // else as the program runs it
+        p.setPrefetch(prefetch);
     start = Clock::now();
     if (p.run(files, mv::ImportSource::Files, false) != mv::ImportEnd::Completed) {
         std::fprintf(stderr, "import did not complete\n");
@@ -161,7 +162,7 @@ int main(int argc, char **argv)
     decodeRound();
     const double serial = importMs(files, 0) / photos;
     decodeRound();
-    const double parallel = importMs(files, 1) / photos;
+    const double parallel = importMs(files, -1) / photos;
     decodeRound();
     const double decode = median(decodes);
     std::printf("%d photos of 12 MP, %.2f MB each: full decode %.1f ms | import per photo %.1f ms (ratio %.2f, goal <= 0.4);"
@@ -189,7 +190,7 @@ int main(int argc, char **argv)
         many << path;
     }
     std::vector<double> starts;
-    const double total = importMs(many, 1, &starts);
+    const double total = importMs(many, -1, &starts);
     const double first = starts[1000] - starts[0];
     const double last = total - starts[std::size_t(longRun - 1000)];
     std::printf("%d imports in a row: first 1000 %.0f ms, last 1000 %.0f ms (ratio %.2f, goal <= 1.2), %.2f ms per photo\n",

@@ -10,9 +10,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <deque>
-#include <future>
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace mv {
@@ -71,6 +76,89 @@ bool startsAsJpeg(const QByteArray &bytes)
 {
     return bytes.size() >= 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8 && uint8_t(bytes[2]) == 0xFF;
 }
+
+// Prepares the chosen files on a few threads and hands them out in the
+// chosen order. A thread takes the next file as soon as it is free, so a core
+// never waits for the writer to ask for more; at most `window` files are
+// prepared or under way beyond the ones taken, which bounds the memory held.
+class PreparedInOrder {
+public:
+    PreparedInOrder(const QStringList &paths, bool orient, int window, int threads)
+        : paths_(paths), orient_(orient), window_(std::max(1, window)), slots_(std::size_t(paths.size()))
+    {
+        for (int t = 0; t < std::min(threads, int(paths.size())); ++t)
+            threads_.emplace_back([this] { work(); });
+    }
+    ~PreparedInOrder()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+    }
+    PreparedInOrder(const PreparedInOrder &) = delete;
+    PreparedInOrder &operator=(const PreparedInOrder &) = delete;
+
+    // The file at `index` (taken in order), or what preparing it threw.
+    PreparedFile take(int index)
+    {
+        std::unique_lock lock(mutex_);
+        Slot &slot = slots_[std::size_t(index)];
+        changed_.wait(lock, [&] { return slot.ready; });
+        taken_ = index + 1;
+        PreparedFile file = std::move(slot.file);
+        const std::exception_ptr error = slot.error;
+        slot = Slot();
+        lock.unlock();
+        changed_.notify_all();
+        if (error)
+            std::rethrow_exception(error);
+        return file;
+    }
+
+private:
+    struct Slot {
+        bool ready = false;
+        PreparedFile file;
+        std::exception_ptr error;
+    };
+
+    void work()
+    {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || next_ >= int(paths_.size()) || next_ < taken_ + window_; });
+            if (stopping_ || next_ >= int(paths_.size()))
+                return;
+            const int index = next_++;
+            lock.unlock();
+            Slot done;
+            try {
+                done.file = PrepareImportFile(paths_[index], orient_);
+            } catch (...) {
+                done.error = std::current_exception();
+            }
+            done.ready = true;
+            lock.lock();
+            slots_[std::size_t(index)] = std::move(done);
+            lock.unlock();
+            changed_.notify_all();
+        }
+    }
+
+    const QStringList paths_;
+    const bool orient_;
+    const int window_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    int next_ = 0, taken_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
 
 } // namespace
 
@@ -225,28 +313,20 @@ void ImportPipeline::beginRecords()
 
 void ImportPipeline::importFiles(const QStringList &chosen)
 {
-    // Decoding dominates, so the next files are prepared on other threads
-    // while this one writes the records strictly in the chosen order.
-    std::deque<std::future<PreparedFile>> ahead;
-    int queued = 0;
-    auto refill = [&] {
-        while (queued < chosen.size() && int(ahead.size()) <= prefetch_) {
-            const QString path = chosen[queued++];
-            const bool orient = catalog_.cameraOrientation();
-            ahead.push_back(std::async(prefetch_ > 0 ? std::launch::async : std::launch::deferred,
-                                       [path, orient] { return PrepareImportFile(path, orient); }));
-        }
-    };
+    // Decoding dominates, so the files are prepared on other threads while
+    // this one writes the records strictly in the chosen order.
+    const bool orient = catalog_.cameraOrientation();
+    std::unique_ptr<PreparedInOrder> ahead;
+    if (prefetch_ > 0)
+        ahead = std::make_unique<PreparedInOrder>(chosen, orient, prefetch_ + 1,
+                                                  std::max(1, int(std::thread::hardware_concurrency())));
     for (int i = 0; i < chosen.size(); ++i) {
-        refill();
         fileNumber_ = i + 1;
         status(ImportStatusText(chosen[i]));
         progress(fileNumber_, fileCount_, 0, 0);
-        std::future<PreparedFile> next = std::move(ahead.front());
-        ahead.pop_front();
         const auto doing = [path = chosen[i]] { return QStringLiteral("Importing file ") + QFileInfo(path).absoluteFilePath() + QLatin1Char(':'); };
-        const PreparedFile file = inContext(doing, [&] { return next.get(); });
-        refill();
+        const PreparedFile file =
+            inContext(doing, [&] { return ahead ? ahead->take(i) : PrepareImportFile(chosen[i], orient); });
         inContext(doing, [&] { storePrepared(file); });
     }
 }

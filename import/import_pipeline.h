@@ -83,8 +83,8 @@ public:
     void ImportPhotoFile(const QString &path);
     void ImportPhotoBaseFile(const QString &path);
 
-    // Worker threads preparing the next files while the records of the
-    // current one are written (0 prepares on the calling thread).
+    // How many files may be prepared ahead of the one whose records are being
+    // written, on a thread per core (0 prepares on the calling thread).
     void setPrefetch(int files) { prefetch_ = files; }
     void setIndexOnly(bool on) { indexOnly_ = on; }
     // Catalogue entries written by the last run (also when it stopped on an error).
@@ -117,7 +117,7 @@ private:
     ImportCallbacks callbacks_;
     Target target_;
     bool indexOnly_ = false;
-    int prefetch_ = 1;
+    int prefetch_ = 3;
     int fileNumber_ = 0, fileCount_ = 0;
     BatchReport report_;
 };
