@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -48,12 +49,52 @@ uint8_t *mapAligned(std::size_t length)
     return p;
 }
 
+// The last photo-sized raster let go, kept for the next one that is to be
+// overwritten whole: a picture opened after another then writes into memory
+// that is already mapped instead of paying for fresh pages. The kernel may
+// take the kept pages back whenever it needs memory (MADV_FREE), and they
+// then come back zeroed on their next write, which is all the same here.
+struct KeptRaster {
+    std::mutex mutex;
+    uint8_t *p = nullptr;
+    std::size_t length = 0;
+
+    uint8_t *take(std::size_t wanted)
+    {
+        std::lock_guard lock(mutex);
+        if (!p || length != wanted)
+            return nullptr;
+        return std::exchange(p, nullptr);
+    }
+    void keep(uint8_t *q, std::size_t qLength)
+    {
+        uint8_t *drop = nullptr;
+        std::size_t dropLength = 0;
+        {
+            std::lock_guard lock(mutex);
+            drop = std::exchange(p, q);
+            dropLength = std::exchange(length, qLength);
+        }
+#ifdef MADV_FREE
+        madvise(q, qLength, MADV_FREE);
+#endif
+        if (drop)
+            munmap(drop, dropLength);
+    }
+};
+
+KeptRaster &kept()
+{
+    static KeptRaster *k = new KeptRaster; // outlives every static Bitmap
+    return *k;
+}
+
 } // namespace
 
 void Bitmap::PixelMemory::operator()(uint8_t *p) const
 {
     if (mapped)
-        munmap(p, mapped);
+        kept().keep(p, mapped);
     else
         delete[] p;
 }
@@ -62,6 +103,9 @@ Bitmap::Pixels Bitmap::allocate(std::size_t bytes, bool zeroed)
 {
     if (bytes >= kMapFrom) {
         const std::size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        if (!zeroed)
+            if (uint8_t *p = kept().take(length))
+                return Pixels(p, PixelMemory{length});
         return Pixels(mapAligned(length), PixelMemory{length});
     }
     return Pixels(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes], PixelMemory{});

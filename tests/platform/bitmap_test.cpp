@@ -104,4 +104,15 @@ TEST(Bitmap, PhotoSizedRastersBehaveAsSmallOnes)
     Bitmap fresh = Bitmap::forOverwrite(side, side);
     std::memset(fresh.row(0), 0x5A, std::size_t(fresh.stride()) * side);
     EXPECT_EQ(fresh.row(side - 1)[fresh.stride() - 1], 0x5A);
+
+    // A raster let go is kept for the next one to be overwritten whole; one
+    // that is to start black never gets its old pixels.
+    fresh = Bitmap();
+    EXPECT_TRUE(allBlack(Bitmap(side, side)));
+    Bitmap resized(7, 5);
+    resized.resize(side, side);
+    EXPECT_TRUE(allBlack(resized));
+    Bitmap next = Bitmap::forOverwrite(side, side);
+    std::memset(next.row(0), 0x33, std::size_t(next.stride()) * side);
+    EXPECT_EQ(next.row(side / 2)[7], 0x33);
 }

@@ -3,6 +3,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 
@@ -57,6 +58,32 @@ TEST(JpegBands, BandsGiveTheWholeDecodeByteForByte)
         const Bitmap banded = jpeg::decodeInBands(bytes, c.threads, &bands);
         EXPECT_EQ(bands, c.bands);
         EXPECT_TRUE(banded == jpeg::decode(bytes));
+    }
+}
+
+TEST(JpegBands, APictureInTheMemoryOfAnEarlierOneIsWhollyItsOwn)
+{
+    // Photo-sized memory goes on from one picture to the next: nothing of the
+    // earlier picture may show, not even in the padding at the ends of rows.
+    const int width = 2001, height = 1400; // 6004-byte rows with a byte of padding: 8.4 MB
+    for (int restartMcus : {0, 126}) {
+        SCOPED_TRACE(restartMcus ? "cut at markers" : "parted");
+        test::JpegEncoding e;
+        e.restartMcus = restartMcus;
+        const QByteArray bytes = test::encodeJpegWith(textured(width, height), e);
+        const Bitmap whole = jpeg::decode(bytes);
+        const std::size_t size = std::size_t(whole.stride()) * std::size_t(height);
+        for (int round = 0; round < 2; ++round) {
+            {
+                Bitmap earlier = Bitmap::forOverwrite(width, height);
+                std::memset(earlier.row(0), 0xA5, size);
+            }
+            int bands = 0;
+            const Bitmap banded = jpeg::decodeInBands(bytes, 2, &bands);
+            EXPECT_GT(bands, 1);
+            ASSERT_EQ(banded.stride(), whole.stride());
+            EXPECT_EQ(std::memcmp(banded.row(0), whole.row(0), size), 0);
+        }
     }
 }
 
