@@ -68,6 +68,11 @@ struct KeptRaster {
     }
     void keep(uint8_t *q, std::size_t qLength)
     {
+#ifdef MADV_FREE
+        // Before it is handed out: advice given after a new owner's writes
+        // would let the kernel drop them.
+        madvise(q, qLength, MADV_FREE);
+#endif
         uint8_t *drop = nullptr;
         std::size_t dropLength = 0;
         {
@@ -75,9 +80,6 @@ struct KeptRaster {
             drop = std::exchange(p, q);
             dropLength = std::exchange(length, qLength);
         }
-#ifdef MADV_FREE
-        madvise(q, qLength, MADV_FREE);
-#endif
         if (drop)
             munmap(drop, dropLength);
     }
@@ -89,12 +91,17 @@ KeptRaster &kept()
     return *k;
 }
 
+// Beyond this (about 44 megapixels) a picture is rare enough not to be kept.
+constexpr std::size_t kKeepUpTo = std::size_t(128) << 20;
+
 } // namespace
 
 void Bitmap::PixelMemory::operator()(uint8_t *p) const
 {
-    if (mapped)
+    if (mapped && mapped <= kKeepUpTo)
         kept().keep(p, mapped);
+    else if (mapped)
+        munmap(p, mapped);
     else
         delete[] p;
 }
