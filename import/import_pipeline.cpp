@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 namespace mv {
 
@@ -86,8 +87,15 @@ public:
     PreparedInOrder(const QStringList &paths, bool orient, int window, int threads)
         : paths_(paths), orient_(orient), window_(std::max(1, window)), slots_(std::size_t(paths.size()))
     {
-        for (int t = 0; t < std::min(threads, int(paths.size())); ++t)
-            threads_.emplace_back([this] { work(); });
+        // A thread that cannot start leaves its share to the others, or to
+        // the caller when none could.
+        for (int t = 0; t < std::min(threads, int(paths.size())); ++t) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
     }
     ~PreparedInOrder()
     {
@@ -105,6 +113,8 @@ public:
     // The file at `index` (taken in order), or what preparing it threw.
     PreparedFile take(int index)
     {
+        if (threads_.empty())
+            return PrepareImportFile(paths_[index], orient_);
         std::unique_lock lock(mutex_);
         Slot &slot = slots_[std::size_t(index)];
         changed_.wait(lock, [&] { return slot.ready; });
