@@ -910,20 +910,26 @@ void TFormImage::Image1Paint(QPainter &painter, const QRect &area)
     // (a photo just loaded); the committed bitmap still holds the last photo.
     const Bitmap &picture = showWorkingFlag || pendingCommitFlag ? working : committed;
     const QRect part = area & paintRect;
-    painter.fillRect(area, Qt::black);
-    if (!part.isEmpty() && !picture.isEmpty()) {
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    if (part.isEmpty() || picture.isEmpty()) {
+        painter.fillRect(area, Qt::black);
+    } else if (dpr == 1.0) {
+        // The picture is opaque: black goes only around it, so the screen's
+        // pixels are not written twice.
+        const QImage stretched = viewer::stretchPart(picture, paintRect.width(), paintRect.height(), part);
+        const QRect drawn(part.topLeft(), stretched.size());
+        for (const QRect &r : QRegion(area).subtracted(QRegion(drawn)))
+            painter.fillRect(r, Qt::black);
+        painter.drawImage(drawn.topLeft(), stretched);
+    } else {
         // On a denser screen the picture is stretched to device pixels, so
         // that it is as sharp as the photo allows instead of enlarged after.
-        const qreal dpr = painter.device()->devicePixelRatioF();
-        if (dpr == 1.0) {
-            painter.drawImage(part.topLeft(), viewer::stretchPart(picture, paintRect.width(), paintRect.height(), part));
-        } else {
-            const QRect device(QPoint(qFloor(part.left() * dpr), qFloor(part.top() * dpr)),
-                               QPoint(qCeil((part.right() + 1) * dpr) - 1, qCeil((part.bottom() + 1) * dpr) - 1));
-            QImage img = viewer::stretchPart(picture, qRound(paintRect.width() * dpr), qRound(paintRect.height() * dpr), device);
-            img.setDevicePixelRatio(dpr);
-            painter.drawImage(QPointF(device.topLeft()) / dpr, img);
-        }
+        painter.fillRect(area, Qt::black);
+        const QRect device(QPoint(qFloor(part.left() * dpr), qFloor(part.top() * dpr)),
+                           QPoint(qCeil((part.right() + 1) * dpr) - 1, qCeil((part.bottom() + 1) * dpr) - 1));
+        QImage img = viewer::stretchPart(picture, qRound(paintRect.width() * dpr), qRound(paintRect.height() * dpr), device);
+        img.setDevicePixelRatio(dpr);
+        painter.drawImage(QPointF(device.topLeft()) / dpr, img);
     }
     if (showWorkingFlag)
         drawOverlay(painter);
