@@ -916,7 +916,8 @@ void TFormImage::Image1Paint(QPainter &painter, const QRect &area)
     } else if (dpr == 1.0) {
         // The picture is opaque: black goes only around it, so the screen's
         // pixels are not written twice.
-        const QImage stretched = viewer::stretchPart(picture, paintRect.width(), paintRect.height(), part);
+        static viewer::StretchSurface surface; // painting happens on the GUI thread only
+        const QImage stretched = surface.stretch(picture, paintRect.width(), paintRect.height(), part);
         const QRect drawn(part.topLeft(), stretched.size());
         for (const QRect &r : QRegion(area).subtracted(QRegion(drawn)))
             painter.fillRect(r, Qt::black);

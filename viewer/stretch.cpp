@@ -2,6 +2,7 @@
 
 #include "imaging/parallel.h"
 
+#include <memory>
 #include <vector>
 
 namespace mv::viewer {
@@ -10,15 +11,11 @@ namespace {
 // A part small enough to share a screenful, large enough that a small
 // repaint (a status change, a pointer box) stays on the calling thread.
 constexpr int kRowsPerPart = 64;
-}
 
-QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area)
+// `area` is clipped and `out` is an RGB32 image of its size.
+void stretchInto(const Bitmap &picture, int dw, int dh, QRect area, QImage &out)
 {
-    area &= QRect(0, 0, dw, dh);
-    if (area.isEmpty() || picture.isEmpty())
-        return {};
     const int W = picture.width(), H = picture.height();
-    QImage out(area.size(), QImage::Format_RGB32);
     // Byte offset of each output column's source pixel, computed once.
     std::vector<int> offset(std::size_t(area.width()));
     for (int i = 0; i < area.width(); ++i)
@@ -42,6 +39,34 @@ QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area)
             }
         }
     }, kRowsPerPart);
+}
+
+} // namespace
+
+QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area)
+{
+    area &= QRect(0, 0, dw, dh);
+    if (area.isEmpty() || picture.isEmpty())
+        return {};
+    QImage out(area.size(), QImage::Format_RGB32);
+    stretchInto(picture, dw, dh, area, out);
+    return out;
+}
+
+QImage StretchSurface::stretch(const Bitmap &picture, int dw, int dh, QRect area)
+{
+    area &= QRect(0, 0, dw, dh);
+    if (area.isEmpty() || picture.isEmpty())
+        return {};
+    const std::size_t pixels = std::size_t(area.width()) * std::size_t(area.height());
+    if (pixels > capacity_) {
+        memory_.reset(); // never the old and the new at once
+        memory_ = std::make_unique_for_overwrite<quint32[]>(pixels);
+        capacity_ = pixels;
+    }
+    QImage out(reinterpret_cast<uchar *>(memory_.get()), area.width(), area.height(), area.width() * 4,
+               QImage::Format_RGB32);
+    stretchInto(picture, dw, dh, area, out);
     return out;
 }
 

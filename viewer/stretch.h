@@ -10,11 +10,26 @@
 
 #include <QImage>
 #include <QRect>
+#include <cstddef>
+#include <memory>
 
 namespace mv::viewer {
 
 // The part `area` (surface coordinates, clipped to 0..dw-1, 0..dh-1) of the
 // picture stretched to dw x dh, as an RGB32 image of the clipped area's size.
 QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area);
+
+// Memory kept from one paint to the next for the stretched part: a fresh
+// screen-sized image costs a page fault every 4 KB, which on the first paint
+// of an opened photo is about as much as the stretch itself. The image
+// returned by stretch() shares that memory and is valid until the next call.
+class StretchSurface {
+public:
+    QImage stretch(const Bitmap &picture, int dw, int dh, QRect area);
+
+private:
+    std::unique_ptr<quint32[]> memory_;
+    std::size_t capacity_ = 0;
+};
 
 } // namespace mv::viewer

@@ -4,6 +4,7 @@
 #include "import/thumbnail.h"
 #include "imaging/primitives.h"
 #include "platform/pictures.h"
+#include "viewer/stretch.h"
 #include "tests/viewer/viewer_support.h"
 
 #include <QAction>
@@ -67,6 +68,34 @@ TEST_F(Viewer, LoadingDecodesThePhotoAndShowsItsRecord)
     for (QPoint p : {QPoint(0, 0), QPoint(dw / 2, dh / 3), QPoint(dw - 1, dh - 1)}) {
         const uint8_t *px = v->working.pixel(p.x() * 320 / dw, p.y() * 240 / dh);
         EXPECT_EQ(shown.pixel(p), qRgb(px[2], px[1], px[0])) << p.x() << "," << p.y();
+    }
+}
+
+// The paint stretches into memory kept from paint to paint: whatever came
+// before (a larger part, a smaller one, another picture), each part is the
+// plain stretch of its own picture.
+TEST(Stretch, AKeptSurfaceGivesEachPartAsAFreshImageDoes)
+{
+    const Bitmap photo = test::randomBitmap(640, 480, 7), other = test::randomBitmap(300, 500, 8);
+    struct Part {
+        const Bitmap *picture;
+        int dw, dh;
+        QRect area;
+    };
+    const Part parts[] = {
+        {&photo, 922, 692, {0, 0, 922, 692}},  // a whole fit-level paint
+        {&photo, 922, 692, {100, 40, 181, 26}}, // a status-sized repaint inside it
+        {&other, 415, 692, {0, 0, 415, 692}},  // another picture, narrower rows
+        {&photo, 922, 692, {900, 680, 50, 50}}, // clipped at the corner
+        {&photo, 1200, 900, {0, 0, 1200, 900}}, // larger than anything before
+    };
+    viewer::StretchSurface surface;
+    for (const Part &p : parts) {
+        SCOPED_TRACE(p.area.width());
+        const QImage kept = surface.stretch(*p.picture, p.dw, p.dh, p.area);
+        const QImage fresh = viewer::stretchPart(*p.picture, p.dw, p.dh, p.area);
+        ASSERT_EQ(kept.size(), fresh.size());
+        EXPECT_TRUE(kept == fresh);
     }
 }
 
