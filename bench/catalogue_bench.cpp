@@ -13,6 +13,8 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,10 +188,9 @@ int main(int argc, char **argv)
         // Idle time warms the next screen up; then a page down paints from the cache.
         Timing pageDown;
         for (int i = 0; i < 5; ++i) {
-            QElapsedTimer idle;
-            idle.start();
-            while (idle.elapsed() < 1500)
-                QApplication::processEvents();
+            QEventLoop idle; // sleeps between events, as the program's loop does
+            QTimer::singleShot(1500, &idle, &QEventLoop::quit);
+            idle.exec();
             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + grid->viewport()->height());
             pageDown.measure([&] { grid->viewport()->repaint(); });
         }

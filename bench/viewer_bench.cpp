@@ -22,6 +22,8 @@
 #include "bench/viewer_stand_ins.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -167,11 +169,14 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         step.push_back(ms(t));
 
-        // The user looks at the photo for a second, then steps on.
-        QElapsedTimer dwell;
-        dwell.start();
-        while (dwell.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The user looks at the photo for a second, then steps on. The event
+        // loop sleeps meanwhile, as the program's does: a loop that polls for
+        // events would hold a core the neighbours' decodes need.
+        {
+            QEventLoop dwell;
+            QTimer::singleShot(1000, &dwell, &QEventLoop::quit);
+            dwell.exec();
+        }
         c0 = threadCpuMs();
         t.restart();
         v.ActNextExecute();
