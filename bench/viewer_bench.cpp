@@ -140,6 +140,7 @@ int main(int argc, char **argv)
     std::printf("photo %d x %d, JPEG %.1f MB\n", W, H, jpegs[0].size() / 1e6);
 
     std::vector<double> decodeCpu, dwellStepCpu, restartDecodeCpu, restartOpenCpu, restartOpenAllCpu;
+    std::vector<double> build; // the window, before the open is timed
     std::vector<double> decode, open, step, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
     std::vector<double> entropy, freshCopy, warmCopy, bareFresh, bareTouched, sideBySide;
     const std::size_t pictureBytes = std::size_t(Bitmap::strideFor(W)) * H;
@@ -155,7 +156,9 @@ int main(int argc, char **argv)
         decoded = Bitmap();
 
         Grid grid;
+        t.restart();
         TFormImage v(cat, grid);
+        build.push_back(ms(t));
         v.mouseState = PointerState::Opening;
         v.photoId = 1;
         v.resize(1920, 1080);
@@ -266,6 +269,8 @@ int main(int argc, char **argv)
     std::printf("libjpeg decode          %8.1f ms\n", d);
     std::printf("open to first paint     %8.1f ms   %.2f x decode (limit 1.20; best rounds %.2f)\n", o, o / d,
                 best(open) / best(decode));
+    std::printf("  before it, building the viewer's window %.1f ms (the first in the process %.1f ms)\n", median(build),
+                build.front());
     std::printf("step to next photo      %8.1f ms   %.2f x decode (limit 1.20; best rounds %.2f)\n", s, s / d,
                 best(step) / best(decode));
     const double ds = median(dwellStep), rd = median(restartDecode), ro = median(restartOpen);

@@ -1,5 +1,7 @@
 #include "platform/icons.h"
 
+#include <array>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -359,11 +361,19 @@ QImage disabledPicture(Command which, qreal scale) { return grey(draw(which, sca
 
 QIcon command(Command which)
 {
-    QIcon icon;
-    for (qreal scale : {1.0, 1.5, 2.0, 3.0}) {
-        const QImage img = draw(which, scale);
-        icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal);
-        icon.addPixmap(QPixmap::fromImage(grey(img)), QIcon::Disabled);
+    // Drawn once: every viewer that opens puts sixteen of them on its tool
+    // bars, and drawing them at four scales cost about as much as the rest of
+    // the window. Tool bars live on the GUI thread only; the set is never
+    // freed, so no pixmap outlives the application object's end in a
+    // destructor.
+    static auto *const made = new std::array<QIcon, kCommandCount>();
+    QIcon &icon = (*made)[std::size_t(which)];
+    if (icon.isNull()) {
+        for (qreal scale : {1.0, 1.5, 2.0, 3.0}) {
+            const QImage img = draw(which, scale);
+            icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal);
+            icon.addPixmap(QPixmap::fromImage(grey(img)), QIcon::Disabled);
+        }
     }
     return icon;
 }
