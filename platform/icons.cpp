@@ -363,9 +363,9 @@ QIcon command(Command which)
 {
     // Drawn once: every viewer that opens puts sixteen of them on its tool
     // bars, and drawing them at four scales cost about as much as the rest of
-    // the window. Tool bars live on the GUI thread only; the set is never
-    // freed, so no pixmap outlives the application object's end in a
-    // destructor.
+    // the window. Tool bars live on the GUI thread only. The set is never
+    // freed: a static one would destroy its pixmaps after the application
+    // object, which Qt does not allow.
     static auto *const made = new std::array<QIcon, kCommandCount>();
     QIcon &icon = (*made)[std::size_t(which)];
     if (icon.isNull()) {
