@@ -6,6 +6,7 @@
 #include "app/thumbgrid.h"
 #include "app/wiring.h"
 #include "imaging/forms.h"
+#include "platform/icons.h"
 #include "viewer/formimage.h"
 #include "viewer/formplayer.h"
 
@@ -49,6 +50,12 @@ void wireViewer(TmainForm &form)
 {
     correctionDialogs() = {imaging::CreateBrightnessDialog, imaging::CreateLevelsDialog, imaging::CreateColorsDialog,
                            imaging::CreateSharpenDialog, imaging::CreateNoiseDialog};
+    // The tool-bar pictures (about 5 ms of drawing) are made while the
+    // program waits for its first command, not when the first photo opens.
+    QTimer::singleShot(300, &form, [] {
+        for (int c = 0; c < icons::kCommandCount; ++c)
+            icons::command(icons::Command(c));
+    });
     form.showPhoto = [&form](int position, qint64 id, bool slideShow) {
         MainGridNavigator grid(form);
         TFormImage viewer(form.catalog(), grid, &form);
