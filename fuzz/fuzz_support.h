@@ -3,6 +3,7 @@
 // broken promise is reported (libFuzzer keeps the input that aborts).
 
 #include "platform/jpeg.h"
+#include "tests/support/jpeg_error.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -36,17 +37,7 @@ inline bool tooLargeToDecode(const QByteArray &bytes)
     }
 }
 
-// Runs `f`; the text of the jpeg::Error it throws, empty when it returns.
-template <typename F>
-std::string jpegErrorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const jpeg::Error &e) {
-        return e.what();
-    }
-    return {};
-}
+using test::jpegErrorOf;
 
 [[noreturn]] inline void fail(const char *what)
 {

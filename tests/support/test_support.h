@@ -3,6 +3,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/jpeg.h"
+#include "tests/support/jpeg_error.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -75,18 +76,6 @@ QStringList catalogueFaults(const QString &programFolder, const std::map<qint64,
 // A JPEG whose frame header is rewritten to declare another size; the data
 // that follows stays as it was.
 QByteArray withDeclaredSize(QByteArray jpeg, int width, int height);
-
-// Runs `f`; the text of the jpeg::Error it throws, empty when it returns.
-template <typename F>
-std::string jpegErrorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const jpeg::Error &e) {
-        return e.what();
-    }
-    return {};
-}
 
 // Camera orientation fixtures. A 32 x 16 picture of four flat quadrants,
 // red, green / blue, white (top left, top right / bottom left, bottom right),
