@@ -106,16 +106,21 @@ void Bitmap::PixelMemory::operator()(uint8_t *p) const
         delete[] p;
 }
 
-Bitmap::Pixels Bitmap::allocate(std::size_t bytes, bool zeroed)
+Bitmap::Pixels Bitmap::allocate(std::size_t bytes, bool zeroed, bool *isZero)
 {
+    bool fresh = zeroed;
+    Pixels p;
     if (bytes >= kMapFrom) {
         const std::size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        if (!zeroed)
-            if (uint8_t *p = kept().take(length))
-                return Pixels(p, PixelMemory{length});
-        return Pixels(mapAligned(length), PixelMemory{length});
+        uint8_t *reused = zeroed ? nullptr : kept().take(length);
+        fresh = !reused;
+        p = Pixels(reused ? reused : mapAligned(length), PixelMemory{length});
+    } else {
+        p = Pixels(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes], PixelMemory{});
     }
-    return Pixels(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes], PixelMemory{});
+    if (isZero)
+        *isZero = fresh;
+    return p;
 }
 
 Bitmap::Bitmap(int width, int height) { resize(width, height); }
@@ -173,8 +178,13 @@ Bitmap Bitmap::forOverwrite(int width, int height)
     b.height_ = std::max(0, height);
     b.stride_ = strideFor(b.width_);
     const std::size_t n = bytesFor(b.stride_, b.height_);
+    bool zero = false;
     if (n)
-        b.data_ = allocate(n, false);
+        b.data_ = allocate(n, false, &zero);
+    const std::size_t rowBytes = std::size_t(b.width_) * 3, padding = std::size_t(b.stride_) - rowBytes;
+    if (n && padding && !zero)
+        for (int y = 0; y < b.height_; ++y)
+            std::memset(b.row(y) + rowBytes, 0, padding);
     return b;
 }
 

@@ -20,11 +20,12 @@ public:
     Bitmap &operator=(Bitmap &&other) noexcept;
     ~Bitmap() = default;
 
-    // A Bitmap whose bytes, row padding included, are left as the allocator
-    // gives them, for a writer that fills every row itself (a decoder on
-    // several threads): blacking a photo-sized raster first costs a pass over
-    // memory about as long as a tenth of the decode, all on one core, and the
-    // pages then are first touched by whichever thread writes them.
+    // A Bitmap whose pixels are left as the allocator gives them (possibly an
+    // earlier picture's), for a writer that fills every row itself (a decoder
+    // on several threads): blacking a photo-sized raster first costs a pass
+    // over memory about as long as a tenth of the decode, all on one core, and
+    // fresh pages are then first touched by whichever thread writes them. The
+    // bytes after each row's pixels are zero, as in every Bitmap.
     static Bitmap forOverwrite(int width, int height);
 
     int width() const { return width_; }
@@ -53,14 +54,15 @@ public:
 
 private:
     // Frees pixel memory wherever it came from (the heap, or the kernel
-    // directly for photo-sized rasters).
+    // directly for photo-sized rasters, the last of which is kept for reuse).
     struct PixelMemory {
         std::size_t mapped; // bytes mapped, 0 for heap memory (a value-initialised deleter)
         void operator()(uint8_t *p) const;
     };
     using Pixels = std::unique_ptr<uint8_t[], PixelMemory>;
-    // `bytes` of pixel memory, all zero when `zeroed`.
-    static Pixels allocate(std::size_t bytes, bool zeroed);
+    // `bytes` of pixel memory, all zero when `zeroed`; `isZero` tells whether
+    // it is all zero anyway (memory fresh from the kernel).
+    static Pixels allocate(std::size_t bytes, bool zeroed, bool *isZero = nullptr);
 
     int width_ = 0;
     int height_ = 0;

@@ -151,15 +151,8 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     if (cmyk)
         d.scratch.resize(std::size_t(width) * 4);
     if (target.bitmap && target.reuseBitmap) {
-        if (target.bitmap->width() != width || target.bitmap->height() != height) {
+        if (target.bitmap->width() != width || target.bitmap->height() != height)
             *target.bitmap = Bitmap::forOverwrite(width, height);
-            // libjpeg writes only the pixels: the row ends are cleared once,
-            // here, and stay clear while the picture is reused.
-            const std::size_t rowBytes = std::size_t(width) * 3, padding = std::size_t(target.bitmap->stride()) - rowBytes;
-            if (padding)
-                for (int r = 0; r < height; ++r)
-                    std::memset(target.bitmap->row(r) + rowBytes, 0, padding);
-        }
     } else if (target.bitmap) {
         target.bitmap->resize(width, height);
     } else {

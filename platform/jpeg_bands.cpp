@@ -311,15 +311,13 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
     if (parts.size() < 2 || !withinDecodeLimit(QSize(width, height)))
         return decode(bytes);
 
-    // Every byte of `out` is written by exactly one part (a part that fails
+    // Every pixel of `out` is written by exactly one part (a part that fails
     // or falls short sends the whole file to the plain decode), so it is not
     // blackened first, and each part's pages are first touched on its own core.
     Bitmap out = Bitmap::forOverwrite(width, height);
     std::vector<char> failed(parts.size(), 0);
     auto run = [&](std::size_t k) {
         const Part &p = parts[k];
-        const std::size_t rowBytes = std::size_t(width) * 3;
-        const std::size_t padding = std::size_t(out.stride()) - rowBytes;
         int kept = 0;
         RowReader reader;
         reader.started = [&](int w, int h) {
@@ -332,9 +330,7 @@ Bitmap decodeInBands(const QByteArray &bytes, int threads, int *bandCount)
             const int row = p.top + y;
             if (failed[k] || row < p.keepFrom || row >= p.keepTo)
                 return nullptr;
-            uint8_t *r = out.row(row);
-            std::memset(r + rowBytes, 0, padding);
-            return r;
+            return out.row(row);
         };
         reader.sink = [&](int y, const uint8_t *) {
             const int row = p.top + y;
