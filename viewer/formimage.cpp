@@ -911,12 +911,12 @@ void TFormImage::Image1Paint(QPainter &painter, const QRect &area)
     const Bitmap &picture = showWorkingFlag || pendingCommitFlag ? working : committed;
     const QRect part = area & paintRect;
     const qreal dpr = painter.device()->devicePixelRatioF();
+    static viewer::StretchSurface surface; // painting happens on the GUI thread only
     if (part.isEmpty() || picture.isEmpty()) {
         painter.fillRect(area, Qt::black);
     } else if (dpr == 1.0) {
         // The picture is opaque: black goes only around it, so the screen's
         // pixels are not written twice.
-        static viewer::StretchSurface surface; // painting happens on the GUI thread only
         const QImage stretched = surface.stretch(picture, paintRect.width(), paintRect.height(), part);
         const QRect drawn(part.topLeft(), stretched.size());
         for (const QRect &r : QRegion(area).subtracted(QRegion(drawn)))
@@ -928,7 +928,7 @@ void TFormImage::Image1Paint(QPainter &painter, const QRect &area)
         painter.fillRect(area, Qt::black);
         const QRect device(QPoint(qFloor(part.left() * dpr), qFloor(part.top() * dpr)),
                            QPoint(qCeil((part.right() + 1) * dpr) - 1, qCeil((part.bottom() + 1) * dpr) - 1));
-        QImage img = viewer::stretchPart(picture, qRound(paintRect.width() * dpr), qRound(paintRect.height() * dpr), device);
+        QImage img = surface.stretch(picture, qRound(paintRect.width() * dpr), qRound(paintRect.height() * dpr), device);
         img.setDevicePixelRatio(dpr);
         painter.drawImage(QPointF(device.topLeft()) / dpr, img);
     }

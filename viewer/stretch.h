@@ -15,16 +15,14 @@
 
 namespace mv::viewer {
 
-// The part `area` (surface coordinates, clipped to 0..dw-1, 0..dh-1) of the
-// picture stretched to dw x dh, as an RGB32 image of the clipped area's size.
-QImage stretchPart(const Bitmap &picture, int dw, int dh, QRect area);
-
 // Memory kept from one paint to the next for the stretched part: a fresh
 // screen-sized image costs a page fault every 4 KB, which on the first paint
-// of an opened photo is about as much as the stretch itself. The image
-// returned by stretch() shares that memory and is valid until the next call.
+// of an opened photo is about as much as the stretch itself.
 class StretchSurface {
 public:
+    // The part `area` (surface coordinates, clipped to 0..dw-1, 0..dh-1) of
+    // the picture stretched to dw x dh, as an RGB32 image of the clipped
+    // area's size. It shares the kept memory: valid until the next call.
     QImage stretch(const Bitmap &picture, int dw, int dh, QRect area);
 
 private:

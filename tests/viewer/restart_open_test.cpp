@@ -27,19 +27,6 @@ Bitmap plainPicture(const QByteArray &bytes, bool upright)
     return pictures::noImage();
 }
 
-// The surface at fit level: pixel (x, y) shows picture pixel (x * W / dw, y * H / dh).
-QImage stretched(const Bitmap &b, QSize surface)
-{
-    QImage out(surface, QImage::Format_RGB32);
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x) {
-            const uint8_t *p = b.pixel(int(qint64(x) * b.width() / surface.width()),
-                                       int(qint64(y) * b.height() / surface.height()));
-            out.setPixel(x, y, qRgb(p[2], p[1], p[0]));
-        }
-    return out;
-}
-
 // Flips one byte in the middle of the entropy-coded data, away from any 0xFF,
 // so the restart markers stay where they are and the file still cuts.
 QByteArray damagedInside(QByteArray bytes)
@@ -99,7 +86,7 @@ TEST_F(ViewerOpen, ShowsThePictureOfOneWholeDecodeByteForByte)
         EXPECT_EQ(v->pictureW, expected.width());
         EXPECT_EQ(v->pictureH, expected.height());
         const QImage shown = v->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_TRUE(shown == stretched(expected, v->Image1->size())) << "the first paint";
+        EXPECT_TRUE(shown == stretched(expected, v->Image1->width(), v->Image1->height(), v->Image1->rect())) << "the first paint";
         EXPECT_TRUE(ui.shown.empty());
         v->close();
     }

@@ -4,6 +4,19 @@
 
 namespace mv::test {
 
+QImage stretched(const Bitmap &picture, int dw, int dh, QRect area)
+{
+    area &= QRect(0, 0, dw, dh);
+    QImage out(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const uint8_t *p = picture.pixel(int(qint64(area.left() + x) * picture.width() / dw),
+                                             int(qint64(area.top() + y) * picture.height() / dh));
+            out.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    return out;
+}
+
 Bitmap gradient(int w, int h)
 {
     Bitmap b(w, h);

@@ -37,6 +37,11 @@ struct FakeGrid : GridNavigator {
 // A smooth picture with every pixel distinct enough to survive JPEG coding.
 Bitmap gradient(int w, int h);
 
+// The part `area` (clipped to the surface) of a picture stretched to
+// dw x dh, pixel by pixel as the viewer's rule says: surface pixel (x, y)
+// shows picture pixel (x * W / dw, y * H / dh).
+QImage stretched(const Bitmap &picture, int dw, int dh, QRect area);
+
 struct Record {
     qint64 id = 1;
     QString date = QStringLiteral("2021:06:01 10:00:00");

@@ -93,7 +93,7 @@ TEST(Stretch, AKeptSurfaceGivesEachPartAsAFreshImageDoes)
     for (const Part &p : parts) {
         SCOPED_TRACE(p.area.width());
         const QImage kept = surface.stretch(*p.picture, p.dw, p.dh, p.area);
-        const QImage fresh = viewer::stretchPart(*p.picture, p.dw, p.dh, p.area);
+        const QImage fresh = stretched(*p.picture, p.dw, p.dh, p.area);
         ASSERT_EQ(kept.size(), fresh.size());
         EXPECT_TRUE(kept == fresh);
     }
