@@ -13,13 +13,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
 #include <limits>
-#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace mv {
 
@@ -88,7 +87,7 @@ public:
         : paths_(paths), orient_(orient), window_(std::max(1, window)), slots_(std::size_t(paths.size()))
     {
         // A thread that cannot start leaves its share to the others, or to
-        // the caller when none could.
+        // the caller when none could (or none is wanted).
         for (int t = 0; t < std::min(threads, int(paths.size())); ++t) {
             try {
                 threads_.emplace_back([this] { work(); });
@@ -325,18 +324,14 @@ void ImportPipeline::importFiles(const QStringList &chosen)
 {
     // Decoding dominates, so the files are prepared on other threads while
     // this one writes the records strictly in the chosen order.
-    const bool orient = catalog_.cameraOrientation();
-    std::unique_ptr<PreparedInOrder> ahead;
-    if (prefetch_ > 0)
-        ahead = std::make_unique<PreparedInOrder>(chosen, orient, prefetch_ + 1,
-                                                  std::max(1, int(std::thread::hardware_concurrency())));
+    PreparedInOrder ahead(chosen, catalog_.cameraOrientation(), prefetch_ + 1,
+                          prefetch_ > 0 ? std::max(1, int(std::thread::hardware_concurrency())) : 0);
     for (int i = 0; i < chosen.size(); ++i) {
         fileNumber_ = i + 1;
         status(ImportStatusText(chosen[i]));
         progress(fileNumber_, fileCount_, 0, 0);
         const auto doing = [path = chosen[i]] { return QStringLiteral("Importing file ") + QFileInfo(path).absoluteFilePath() + QLatin1Char(':'); };
-        const PreparedFile file =
-            inContext(doing, [&] { return ahead ? ahead->take(i) : PrepareImportFile(chosen[i], orient); });
+        const PreparedFile file = inContext(doing, [&] { return ahead.take(i); });
         inContext(doing, [&] { storePrepared(file); });
     }
 }
