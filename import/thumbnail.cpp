@@ -75,6 +75,7 @@ Bitmap MakeThumbnailBitmapFromJpeg(const QByteArray &jpegBytes, int orientation)
     // byte offset of the thumbnail pixel). A quarter-turned photo picks its
     // thumbnail columns from stored rows, so the pairs are kept per pixel.
     std::vector<std::vector<std::pair<int, std::size_t>>> feeds;
+    std::vector<char> pickedColumns;
     jpeg::RowReader reader;
     reader.started = [&](int width, int height) {
         const QSize upright = imaging::UprightSize(orientation, QSize(width, height));
@@ -83,16 +84,19 @@ Bitmap MakeThumbnailBitmapFromJpeg(const QByteArray &jpegBytes, int orientation)
         const std::vector<int> columns = pickTable(upright.width(), size.width());
         const std::vector<int> rows = pickTable(upright.height(), size.height());
         feeds.assign(std::size_t(height), {});
+        pickedColumns.assign(std::size_t(width), 0);
         for (int dy = 0; dy < size.height(); ++dy) {
             for (int dx = 0; dx < size.width(); ++dx) {
                 int sx = 0, sy = 0;
                 imaging::UprightSource(orientation, columns[std::size_t(dx)], rows[std::size_t(dy)], width, height, sx, sy);
                 const std::size_t target = std::size_t(thumb.pixel(dx, dy) - thumb.row(0));
                 feeds[std::size_t(sy)].emplace_back(sx, target);
+                pickedColumns[std::size_t(sx)] = 1;
             }
         }
     };
     reader.wanted = [&](int y) { return !feeds[std::size_t(y)].empty(); };
+    reader.wantedColumn = [&](int x) { return pickedColumns[std::size_t(x)] != 0; };
     reader.sink = [&](int y, const uint8_t *bgr) {
         uint8_t *base = thumb.row(0);
         for (const auto &[sx, target] : feeds[std::size_t(y)]) {

@@ -54,9 +54,66 @@ void initErrors(ErrorManager &err)
     err.pub.emit_message = emitMessage;
 }
 
+// libjpeg-turbo hands every 8 x 8 block to its inverse DCT through this table
+// (struct jpeg_inverse_dct of its uninstalled jpegint.h, the same since
+// libjpeg 6b); jpeglib.h gives only an opaque pointer to it.
+using InverseDct = void (*)(j_decompress_ptr, jpeg_component_info *, JCOEFPTR, JSAMPARRAY, JDIMENSION);
+struct InverseDctTable {
+    void (*startPass)(j_decompress_ptr);
+    InverseDct method[MAX_COMPONENTS];
+};
+
+// A decode whose reader looks at a few columns of a few rows (the import's
+// thumbnail picks 100 pixels of a row several thousand wide) needs only the
+// blocks under those pixels and under the colour samples that fancy
+// upsampling blends into them; libjpeg's own inverse DCT runs for those and
+// the rest are left out (about 3 of the 36 ms of processor time a 12 MP
+// photo's thumbnail takes; libjpeg's entropy decoding is most of the rest).
+// The pixels that are looked at come from the same calls as in a whole
+// decode, so they stay the same byte for byte.
+struct PickedBlocks {
+    struct Component {
+        InverseDct inverseDct = nullptr;
+        std::vector<char> blockRows, blockColumns; // needed where both are set
+        int blockRowsPerIMcuRow = 1;
+        JDIMENSION iMcuRow = ~JDIMENSION(0);
+        JSAMPARRAY firstRows = nullptr; // where this iMCU row's top block row goes
+    };
+    Component components[MAX_COMPONENTS];
+    // Set when libjpeg handed out a block in a way the picking does not
+    // expect; the decode is then repeated without it.
+    bool lost = false;
+};
+
+extern "C" void pickBlock(j_decompress_ptr cinfo, jpeg_component_info *component, JCOEFPTR coefficients,
+                          JSAMPARRAY output, JDIMENSION column)
+{
+    auto *pick = static_cast<PickedBlocks *>(cinfo->client_data);
+    PickedBlocks::Component &c = pick->components[component->component_index];
+    // Within an iMCU row libjpeg hands out a component's top block row first
+    // (the first MCU's first block), then each lower block row 8 output rows on.
+    if (c.iMcuRow != cinfo->output_iMCU_row) {
+        c.iMcuRow = cinfo->output_iMCU_row;
+        c.firstRows = output;
+    }
+    const std::ptrdiff_t rowsDown = output - c.firstRows;
+    if (pick->lost || rowsDown < 0 || rowsDown % DCTSIZE != 0 || rowsDown / DCTSIZE >= c.blockRowsPerIMcuRow) {
+        pick->lost = true;
+        c.inverseDct(cinfo, component, coefficients, output, column);
+        return;
+    }
+    const std::size_t blockRow = std::size_t(c.iMcuRow) * std::size_t(c.blockRowsPerIMcuRow) + std::size_t(rowsDown / DCTSIZE);
+    const std::size_t blockColumn = column / DCTSIZE;
+    if (blockRow < c.blockRows.size() && blockColumn < c.blockColumns.size() &&
+        !(c.blockRows[blockRow] && c.blockColumns[blockColumn]))
+        return;
+    c.inverseDct(cinfo, component, coefficients, output, column);
+}
+
 struct Decompressor {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    PickedBlocks pick;
     std::vector<uint8_t> scratch; // CMYK row, or the row handed to a RowReader
     std::vector<uint8_t> rowOut;
     bool created = false;
@@ -79,6 +136,7 @@ struct Target {
     Bitmap *bitmap = nullptr;
     bool reuseBitmap = false; // kept when the size stays, and never cleared
     const RowReader *reader = nullptr;
+    bool pickBlocks = true; // where the reader names its columns
 };
 
 // Adobe writes CMYK inverted (and says so in its APP14 marker); other
@@ -114,6 +172,47 @@ bool skipIsExact(const jpeg_decompress_struct &cinfo)
     return skipKeepsRows(cinfo.num_components, h, v);
 }
 
+// Marks the blocks of each component under the reader's wanted pixels and
+// routes libjpeg's inverse DCT through pickBlock. A component at half the
+// rate across or down is upsampled from each sample's neighbours as well.
+void startPicking(jpeg_decompress_struct &cinfo, PickedBlocks &pick, const RowReader &reader)
+{
+    auto *table = static_cast<InverseDctTable *>(static_cast<void *>(cinfo.idct));
+    for (int c = 0; c < cinfo.num_components; ++c)
+        if (!table || !table->method[c])
+            return;
+    std::vector<char> rows(cinfo.output_height), columns(cinfo.output_width);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = reader.wanted(int(y));
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        columns[x] = reader.wantedColumn(int(x));
+    auto mark = [](const std::vector<char> &wanted, int rate, std::vector<char> &blocks) {
+        const int reach = rate > 1 ? 1 : 0;
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (!wanted[i])
+                continue;
+            const int sample = int(i) / rate;
+            for (int s = std::max(0, sample - reach); s <= sample + reach; ++s)
+                if (std::size_t(s / DCTSIZE) < blocks.size())
+                    blocks[std::size_t(s / DCTSIZE)] = 1;
+        }
+    };
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info &info = cinfo.comp_info[c];
+        PickedBlocks::Component &component = pick.components[c];
+        component.blockRows.assign(info.height_in_blocks, 0);
+        component.blockColumns.assign(info.width_in_blocks, 0);
+        mark(rows, cinfo.max_v_samp_factor / info.v_samp_factor, component.blockRows);
+        mark(columns, cinfo.max_h_samp_factor / info.h_samp_factor, component.blockColumns);
+        component.blockRowsPerIMcuRow = info.v_samp_factor;
+        component.iMcuRow = ~JDIMENSION(0);
+        component.firstRows = nullptr;
+        component.inverseDct = table->method[c];
+        table->method[c] = pickBlock;
+    }
+    cinfo.client_data = &pick;
+}
+
 bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Target &target)
 {
     jpeg_decompress_struct &cinfo = d.cinfo;
@@ -124,6 +223,7 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
         jpeg_create_decompress(&cinfo);
         d.created = true;
     }
+    d.pick.lost = false;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     // A header of a few bytes may declare billions of pixels; refusing here
@@ -162,6 +262,8 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     }
 
     const bool maySkip = target.reader && target.reader->wanted && skipIsExact(cinfo);
+    if (maySkip && target.pickBlocks && target.reader->wantedColumn && !cmyk && !jpeg_has_multiple_scans(&cinfo))
+        startPicking(cinfo, d.pick, *target.reader);
     const int last = target.reader && target.reader->rows >= 0 ? std::min(height, target.reader->rows) : height;
     const int skipEnd = last < height ? last : height - 1;
     int y = 0;
@@ -384,7 +486,13 @@ void decodeRows(const QByteArray &bytes, const RowReader &reader)
     Decompressor d;
     Target target;
     target.reader = &reader;
-    if (!runDecode(d, bytesOf(bytes), std::size_t(bytes.size()), target))
+    bool done = runDecode(d, bytesOf(bytes), std::size_t(bytes.size()), target);
+    if (d.pick.lost) {
+        jpeg_abort_decompress(&d.cinfo);
+        target.pickBlocks = false;
+        done = runDecode(d, bytesOf(bytes), std::size_t(bytes.size()), target);
+    }
+    if (!done)
         throw Error(d.err.message);
 }
 

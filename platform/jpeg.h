@@ -73,13 +73,19 @@ private:
 // saves copying them; where it gives nullptr the row goes to a buffer of the
 // decoder's own. `sink` may be empty. `rows`, when not negative, ends the
 // decode after that many rows from the top, unread what follows them (so an
-// error further down the file goes unnoticed).
+// error further down the file goes unnoticed). `wantedColumn`, asked after
+// `started`, narrows it further: the sink looks only at those columns of a
+// wanted row, and the decoder may leave the other pixels wrong (it then skips
+// the blocks under none of the wanted pixels). Should libjpeg hand out its
+// blocks in a way that picking does not expect, the picture is decoded again
+// without it, and `started` and `sink` see it a second time.
 struct RowReader {
     std::function<void(int width, int height)> started;
     std::function<bool(int y)> wanted;
     std::function<void(int y, const uint8_t *bgr)> sink;
     std::function<uint8_t *(int y)> into;
     int rows = -1;
+    std::function<bool(int x)> wantedColumn;
 };
 void decodeRows(const QByteArray &bytes, const RowReader &reader);
 
