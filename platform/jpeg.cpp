@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,7 +116,7 @@ struct Decompressor {
     ErrorManager err;
     PickedBlocks pick;
     std::vector<uint8_t> scratch; // CMYK row, or the row handed to a RowReader
-    std::vector<uint8_t> rowOut;
+    std::vector<uint8_t> rowOut; // holds the row of rowOffBoundary
     bool created = false;
 
     Decompressor()
@@ -130,6 +131,23 @@ struct Decompressor {
     Decompressor(const Decompressor &) = delete;
     Decompressor &operator=(const Decompressor &) = delete;
 };
+
+// libjpeg-turbo's SIMD colour conversion writes a row that starts on a
+// 32-byte boundary with non-temporal stores, which go past the cache: right
+// for a photo of many megabytes, wrong for a picture that is read again at
+// once. The grid picks its cells from each thumbnail just decoded, and a
+// reader's row is looked at as soon as it is delivered; a thumbnail whose
+// rows all met the boundary took four times as long, and a 100-pixel-wide
+// one (every eighth row on it) a sixth longer. Such rows are decoded into a
+// row of our own off the boundary and copied where they belong.
+constexpr std::size_t kPictureReadAtOnceBytes = 1 << 20;
+
+uint8_t *rowOffBoundary(std::vector<uint8_t> &buffer, std::size_t bytes)
+{
+    buffer.resize(bytes + 80);
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return buffer.data() + (80 - at % 64) % 64; // 16 past a 64-byte boundary
+}
 
 // What one decode delivers: either a whole Bitmap or rows to a RowReader.
 struct Target {
@@ -256,11 +274,13 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     } else if (target.bitmap) {
         target.bitmap->resize(width, height);
     } else {
-        d.rowOut.resize(std::size_t(width) * 3);
         if (target.reader->started)
             target.reader->started(width, height);
     }
 
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    uint8_t *const ownRow = rowOffBoundary(d.rowOut, rowBytes);
+    const bool bitmapViaOwnRow = target.bitmap && !cmyk && rowBytes * std::size_t(height) <= kPictureReadAtOnceBytes;
     const bool maySkip = target.reader && target.reader->wanted && skipIsExact(cinfo);
     if (maySkip && target.pickBlocks && target.reader->wantedColumn && !cmyk && !jpeg_has_multiple_scans(&cinfo))
         startPicking(cinfo, d.pick, *target.reader);
@@ -287,12 +307,14 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
         if (!out && target.reader->into)
             out = target.reader->into(y);
         if (!out)
-            out = d.rowOut.data();
-        JSAMPROW row = cmyk ? d.scratch.data() : out;
+            out = ownRow;
+        JSAMPROW row = cmyk ? d.scratch.data() : bitmapViaOwnRow ? ownRow : out;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break; // suspending source; the memory source never suspends
         if (cmyk)
             cmykToBgr(d.scratch.data(), out, width, inverted);
+        else if (row != out)
+            std::memcpy(out, row, rowBytes);
         if (target.reader && wanted && target.reader->sink)
             target.reader->sink(y, out);
         ++y;

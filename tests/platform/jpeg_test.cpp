@@ -255,6 +255,39 @@ TEST(Jpeg, DecodeRowsDeliversTheSameRowsAsDecode)
         EXPECT_EQ(0, std::memcmp(rows.row(y), full.row(y), 3 * 123)) << "row " << y;
 }
 
+// A small picture is decoded a row at a time into a row of the decoder's own
+// and copied into place; that must give what libjpeg writes straight into the
+// rows, whatever boundaries the rows fall on (100 pixels: every eighth row on
+// a 32-byte boundary; 32 and 128 pixels: every row), for a whole decode and a
+// reused one, and for a scan cut short.
+TEST(Jpeg, SmallPicturesComeOutAsDecodedInPlace)
+{
+    const QByteArray cut = jpeg::encode(test::randomBitmap(128, 96, 6));
+    const struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"100 x 75", jpeg::encode(test::randomBitmap(100, 75, 1))},
+        {"75 x 100", jpeg::encode(test::randomBitmap(75, 100, 2))},
+        {"32 x 40", jpeg::encode(test::randomBitmap(32, 40, 3))},
+        {"128 x 96, restart markers", jpeg::encode(test::randomBitmap(128, 96, 4), 90, 1)},
+        {"1 x 1", jpeg::encode(test::randomBitmap(1, 1, 5))},
+        {"scan cut short", cut.left(cut.size() / 2)},
+    };
+    jpeg::Decoder decoder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap inPlace;
+        jpeg::RowReader reader;
+        reader.started = [&](int w, int h) { inPlace.resize(w, h); };
+        reader.into = [&](int y) { return inPlace.row(y); };
+        jpeg::decodeRows(c.bytes, reader);
+        ASSERT_FALSE(inPlace.isEmpty());
+        EXPECT_TRUE(jpeg::decode(c.bytes) == inPlace);
+        EXPECT_TRUE(decoder.decode(c.bytes) == inPlace);
+    }
+}
+
 TEST(Jpeg, APictureDeclaredLargerThanTheLimitIsRefusedBeforeAnyPixel)
 {
     EXPECT_TRUE(jpeg::withinDecodeLimit({65000, 3846}));
