@@ -115,7 +115,7 @@ struct Decompressor {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     PickedBlocks pick;
-    std::vector<uint8_t> scratch; // CMYK row, or the row handed to a RowReader
+    std::vector<uint8_t> scratch; // CMYK row
     std::vector<uint8_t> rowOut; // holds the row of rowOffBoundary
     bool created = false;
 
@@ -138,7 +138,7 @@ struct Decompressor {
 // once. The grid picks its cells from each thumbnail just decoded, and a
 // reader's row is looked at as soon as it is delivered; a thumbnail whose
 // rows all met the boundary took four times as long, and a 100-pixel-wide
-// one (every eighth row on it) a sixth longer. Such rows are decoded into a
+// one (every eighth row on it) a fifth longer. Such rows are decoded into a
 // row of our own off the boundary and copied where they belong.
 constexpr std::size_t kPictureReadAtOnceBytes = 1 << 20;
 
