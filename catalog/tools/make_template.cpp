@@ -1,5 +1,6 @@
 // Build step: turns a schema kept as SQL text into a template database file.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sqlite3.h>
 #include <sstream>
@@ -7,8 +8,9 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUT.mdd SCHEMA.sql\n", argv[0]);
+    const long pageSize = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 4096;
+    if (argc < 3 || argc > 4 || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        std::fprintf(stderr, "usage: %s OUT.mdd SCHEMA.sql [PAGE_SIZE]\n", argv[0]);
         return 2;
     }
     std::ifstream in(argv[2]);
@@ -25,7 +27,7 @@ int main(int argc, char **argv)
         return 1;
     }
     char *err = nullptr;
-    const std::string script = "PRAGMA page_size=4096; BEGIN;" + sql.str() + "; COMMIT;";
+    const std::string script = "PRAGMA page_size=" + std::to_string(pageSize) + "; BEGIN;" + sql.str() + "; COMMIT;";
     if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::fprintf(stderr, "%s: %s\n", argv[2], err ? err : "error");
         sqlite3_close(db);

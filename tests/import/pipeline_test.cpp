@@ -425,6 +425,35 @@ TEST_F(Import, ChosenPhotoBaseFileIsOpenedAndWrittenTo)
     EXPECT_TRUE(test::storedPhotos(base1()).empty());
 }
 
+// PhotoBase files made before the templates moved to 32 KB pages keep their
+// 4 KB pages: photos go in and come out of them as of any other, and the file
+// is never converted.
+TEST_F(Import, APhotoBaseInTheSmallerPagesOfEarlierFilesTakesPhotosAsAnother)
+{
+    const QString older = folder.file("Older.mdb");
+    ASSERT_TRUE(files::copyOver(folder.file("FB.mdd"), older));
+    files::clearReadOnly(older);
+    {
+        db::Connection c(db::connectionText(older));
+        c.open();
+        c.execute("pragma page_size=4096");
+        c.execute("vacuum");
+    }
+    addBase(older, false, false);
+    const QStringList photos = {jpegFile("a.jpg", 900, 600, 1), jpegFile("b.jpg", 160, 120, 2)};
+    ASSERT_EQ(run(photos), ImportEnd::Completed);
+    const auto stored = test::storedPhotos(older);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.at(1), test::readFile(photos[0]));
+    EXPECT_EQ(stored.at(2), test::readFile(photos[1]));
+    db::Connection c(db::connectionText(older));
+    c.open();
+    db::Query q(&c);
+    q.setSql("pragma page_size");
+    q.open();
+    EXPECT_EQ(q.value(0).toInt(), 4096);
+}
+
 TEST_F(Import, ReadOnlyRefusalOnlyForAFileThatIsNotCurrent)
 {
     const qint64 first = catalog->currentBaseId();
