@@ -1,7 +1,8 @@
 // Viewer figures on a 24-megapixel photo (6000 x 4000), each beside its
 // anchor measured in the same run:
 //   open to the first paint, and the step to the next photo  vs  one full libjpeg decode
-//   the step after a dwell of one second (the neighbours decoded meanwhile)
+//   the step after a look of 0.3 s (the neighbours still decoding) and
+//   after a dwell of one second (the neighbours decoded meanwhile)
 //   open of a photo with restart markers                     vs  one decode of that file
 //   a repaint of the surface at fit level                      vs  16 ms
 //   the save (encode, thumbnail, both posts)                   vs  one libjpeg encode
@@ -141,7 +142,7 @@ int main(int argc, char **argv)
 
     std::vector<double> decodeCpu, dwellStepCpu, restartDecodeCpu, restartOpenCpu, restartOpenAllCpu;
     std::vector<double> build; // the window, before the open is timed
-    std::vector<double> decode, open, step, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
+    std::vector<double> decode, open, step, shortStep, dwellStep, paint, encode, save, post, restartDecode, restartOpen;
     std::vector<double> entropy, freshCopy, warmCopy, bareFresh, bareTouched, sideBySide;
     const std::size_t pictureBytes = std::size_t(Bitmap::strideFor(W)) * H;
     const std::vector<uint8_t> copySource(pictureBytes, 7);
@@ -172,14 +173,23 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         step.push_back(ms(t));
 
-        // The user looks at the photo for a second, then steps on. The event
+        // The user looks at the photo for a moment, then steps on. The event
         // loop sleeps meanwhile, as the program's does: a loop that polls for
         // events would hold a core the neighbours' decodes need.
-        {
+        auto dwellFor = [](int ms) {
             QEventLoop dwell;
-            QTimer::singleShot(1000, &dwell, &QEventLoop::quit);
+            QTimer::singleShot(ms, &dwell, &QEventLoop::quit);
             dwell.exec();
-        }
+        };
+        // A quick look: the neighbours' decodes began 0.1 s after the photo
+        // showed and are still running.
+        dwellFor(300);
+        t.restart();
+        v.ActNextExecute();
+        QCoreApplication::processEvents();
+        shortStep.push_back(ms(t));
+
+        dwellFor(1000);
         c0 = threadCpuMs();
         t.restart();
         v.ActNextExecute();
@@ -274,6 +284,8 @@ int main(int argc, char **argv)
     std::printf("step to next photo      %8.1f ms   %.2f x decode (limit 1.20; best rounds %.2f)\n", s, s / d,
                 best(step) / best(decode));
     const double ds = median(dwellStep), rd = median(restartDecode), ro = median(restartOpen);
+    std::printf("step after 0.3 s dwell  %8.1f ms   %.2f x decode (best rounds %.2f)\n", median(shortStep),
+                median(shortStep) / d, best(shortStep) / best(decode));
     std::printf("step after 1 s dwell    %8.1f ms   %.2f x decode (goal 0.15)\n", ds, ds / d);
     std::printf("  processor time of the viewer's thread: step after dwell %.1f ms, decode %.1f ms, %.2f x\n",
                 median(dwellStepCpu), median(decodeCpu), median(dwellStepCpu) / median(decodeCpu));

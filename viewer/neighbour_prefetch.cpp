@@ -4,7 +4,10 @@
 #include "catalog/statements.h"
 #include "platform/database.h"
 #include "platform/jpeg.h"
+#include "platform/jpeg_bands.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -22,9 +25,20 @@ struct NeighbourPrefetch::Slot {
     bool done = false;
     Bitmap picture;
     std::exception_ptr error;
+    std::atomic<bool> dropped{false}; // a decode not yet begun is then left out
 };
 
-NeighbourPrefetch::~NeighbourPrefetch() = default;
+namespace {
+
+void drop(const std::vector<std::shared_ptr<NeighbourPrefetch::Slot>> &gone)
+{
+    for (const auto &s : gone)
+        s->dropped = true;
+}
+
+} // namespace
+
+NeighbourPrefetch::~NeighbourPrefetch() { drop(slots_); }
 
 QByteArray NeighbourPrefetch::storedBytes(qint64 id) const
 {
@@ -44,6 +58,11 @@ QByteArray NeighbourPrefetch::storedBytes(qint64 id) const
 void NeighbourPrefetch::keep(const std::vector<qint64> &ids)
 {
     std::vector<std::shared_ptr<Slot>> kept;
+    // The photos are decoded one after the other, in the order asked (the
+    // next one first), each on every core: a step soon after a photo opened
+    // then waits for half a decode at most, where two decodes side by side,
+    // a core each, made it wait for a whole one.
+    std::shared_ptr<Slot> before;
     for (qint64 id : ids) {
         std::shared_ptr<Slot> slot;
         for (const auto &s : slots_)
@@ -63,13 +82,20 @@ void NeighbourPrefetch::keep(const std::vector<qint64> &ids)
             slot = std::make_shared<Slot>();
             slot->id = id;
             slot->bytes = bytes;
-            std::thread([slot] {
+            std::thread([slot, before]() mutable {
+                if (before) {
+                    std::unique_lock<std::mutex> lock(before->mutex);
+                    before->ready.wait(lock, [&] { return before->done; });
+                }
+                before.reset(); // a picture dropped meanwhile is not held on to
                 Bitmap picture;
                 std::exception_ptr error;
-                try {
-                    picture = jpeg::decode(slot->bytes);
-                } catch (...) {
-                    error = std::current_exception();
+                if (!slot->dropped) {
+                    try {
+                        picture = jpeg::decodeInBands(slot->bytes);
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
                 }
                 const std::lock_guard<std::mutex> lock(slot->mutex);
                 slot->picture = std::move(picture);
@@ -79,7 +105,11 @@ void NeighbourPrefetch::keep(const std::vector<qint64> &ids)
             }).detach();
         }
         kept.push_back(slot);
+        before = slot;
     }
+    for (const auto &s : slots_)
+        if (std::find(kept.begin(), kept.end(), s) == kept.end())
+            s->dropped = true;
     slots_ = std::move(kept);
 }
 
@@ -99,7 +129,11 @@ std::optional<Bitmap> NeighbourPrefetch::take(const QByteArray &bytes)
     return std::nullopt;
 }
 
-void NeighbourPrefetch::clear() { slots_.clear(); }
+void NeighbourPrefetch::clear()
+{
+    drop(slots_);
+    slots_.clear();
+}
 
 bool NeighbourPrefetch::holds(qint64 id) const
 {

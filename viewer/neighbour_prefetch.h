@@ -5,9 +5,11 @@
 // exactly the bytes it was decoded from: a photo stored anew in between, or
 // one whose file went offline, is read and decoded afresh by the caller.
 //
-// At most two pictures are kept (with their JPEG bytes): for a 24-megapixel
-// photo about 2 x 72 MB of pixels. A picture dropped while its decode still
-// runs is freed when that decode ends.
+// They are decoded one after the other, the next photo first, each on every
+// core. At most two pictures are kept (with their JPEG bytes): for a
+// 24-megapixel photo about 2 x 72 MB of pixels. A picture dropped while its
+// decode still runs is freed when that decode ends; one whose decode has not
+// begun is never decoded.
 
 #include "platform/bitmap.h"
 

@@ -100,3 +100,26 @@ TEST_F(Prefetch, KeepsTwoHandsEachOutOnceAndReportsDecodeErrors)
     EXPECT_FALSE(decodeError.empty());
     EXPECT_EQ(keptError, decodeError);
 }
+
+// The neighbours are decoded one after the other; one queued behind a photo
+// that is no longer wanted (the user stepped on) still comes, whether the
+// dropped decode had begun or not.
+TEST_F(Prefetch, APhotoQueuedBehindADroppedOneStillComes)
+{
+    const QByteArray a = addPhoto(1, 300, 200), b = addPhoto(2, 200, 300), c = addPhoto(3, 120, 80);
+    NeighbourPrefetch prefetch(*cat);
+    prefetch.keep({1, 2, 3});
+    prefetch.keep({3});
+    std::optional<Bitmap> got = prefetch.take(c);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, jpeg::decode(c));
+    EXPECT_FALSE(prefetch.take(a));
+    EXPECT_FALSE(prefetch.take(b));
+
+    prefetch.keep({2, 1});
+    prefetch.clear();
+    prefetch.keep({1});
+    got = prefetch.take(a);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, jpeg::decode(a));
+}
