@@ -279,10 +279,12 @@ bool runDecode(Decompressor &d, const uint8_t *data, std::size_t size, const Tar
     }
 
     const std::size_t rowBytes = std::size_t(width) * 3;
-    uint8_t *const ownRow = rowOffBoundary(d.rowOut, rowBytes);
     const bool bitmapViaOwnRow = target.bitmap && !cmyk && rowBytes * std::size_t(height) <= kPictureReadAtOnceBytes;
+    // A large picture is written in place; a reader's rows may need the row.
+    uint8_t *const ownRow = target.bitmap && !bitmapViaOwnRow ? nullptr : rowOffBoundary(d.rowOut, rowBytes);
+    // (CMYK files never skip: skipIsExact refuses them.)
     const bool maySkip = target.reader && target.reader->wanted && skipIsExact(cinfo);
-    if (maySkip && target.pickBlocks && target.reader->wantedColumn && !cmyk && !jpeg_has_multiple_scans(&cinfo))
+    if (maySkip && target.pickBlocks && target.reader->wantedColumn && !jpeg_has_multiple_scans(&cinfo))
         startPicking(cinfo, d.pick, *target.reader);
     const int last = target.reader && target.reader->rows >= 0 ? std::min(height, target.reader->rows) : height;
     const int skipEnd = last < height ? last : height - 1;
